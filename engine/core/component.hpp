@@ -1,0 +1,98 @@
+// Components: what a scene object is made of. Script components (game code) override the hooks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/ref.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+
+/// The frame steps a component takes part in, besides its hooks.
+enum Phase : std::uint8_t {
+    PhaseTick = 1,     // onTick, step 5 (script components)
+    PhaseUi = 2,       // onUiEvents, step 4 (UI canvases)
+    PhaseAdvance = 4,  // onAdvance(dt), step 7 (animation, particles, audio)
+};
+
+class Component {
+public:
+    Component() = default;
+    /// A copy (of a template object) takes the settings, not the identity or the life cycle.
+    Component(const Component& other) : enabled_(other.enabled_), typeName_(other.typeName_),
+                                        phases_(other.phases_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Engine& engine() const;
+    /// The name under which the type is registered ("particle sound").
+    std::string_view typeName() const { return typeName_; }
+    /// "TYPE on 'PATH'", for messages.
+    std::string describe() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    /// Enabled, on an object that is active in the hierarchy, and not destroyed.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+    virtual bool isScript() const { return false; }
+
+    template <class Self>
+    Ref<Self> refAs(Self* self) const {
+        return Ref<Self>(self, life_, describe());
+    }
+
+    /// Starts a routine hosted by this component: its first step runs now, inside this call.
+    /// Throws std::logic_error when the object is inactive or the component destroyed.
+    RoutineRef startRoutine(Routine routine);
+    void stopRoutine(RoutineRef routine);
+    /// Ends every routine this component hosts.
+    void stopAllRoutines();
+
+    /// Called for each particle of an emitter on this object that hits a collider.
+    virtual void onParticleCollision(GameObject& /*other*/) {}
+    /// Called after a scene finished loading, with its build index (-1 for a file not listed).
+    virtual void onSceneLoaded(int /*buildIndex*/) {}
+
+protected:
+    virtual void onWake() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onTick() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onUiEvents() {}
+    virtual void onAdvance(double /*dt*/) {}
+    /// Writes the trace line for setEnabled; renderers write their own kind.
+    virtual void traceEnabled(bool on);
+
+    void setPhases(std::uint8_t phases) { phases_ = phases; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+
+    GameObject* owner_ = nullptr;
+    LifeToken life_ = std::make_shared<const char>(0);
+    bool enabled_ = true;
+    bool woken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    std::string_view typeName_ = "Component";
+    std::uint8_t phases_ = 0;
+};
+
+/// The base of game code: a component that ticks every frame and receives every hook.
+class ScriptComponent : public Component {
+public:
+    ScriptComponent() { setPhases(PhaseTick); }
+    bool isScript() const override { return true; }
+};
+
+}  // namespace engine

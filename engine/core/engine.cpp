@@ -1,0 +1,423 @@
+#include "engine/core/engine.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+namespace engine {
+
+namespace {
+
+void collectComponents(GameObject& object, std::vector<Component*>& out, bool activeOnly) {
+    if (object.destroyed() || (activeOnly && !object.activeInHierarchy())) return;
+    for (const auto& c : object.components())
+        if (!c->destroyed()) out.push_back(c.get());
+    for (const auto& child : object.children()) collectComponents(*child, out, activeOnly);
+}
+
+// Walks a path of names below `at`, trying every object of a repeated name in turn.
+GameObject* walk(GameObject& at, std::string_view rest, bool activeOnly) {
+    if (rest.empty()) return &at;
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    for (const auto& c : at.children()) {
+        if (c->destroyed() || c->name() != part || (activeOnly && !c->activeInHierarchy())) continue;
+        if (GameObject* found = walk(*c, tail, activeOnly)) return found;
+    }
+    return nullptr;
+}
+
+GameObject* findNamed(GameObject& at, std::string_view name) {
+    if (at.destroyed() || !at.activeInHierarchy()) return nullptr;
+    if (at.name() == name) return &at;
+    for (const auto& c : at.children())
+        if (GameObject* f = findNamed(*c, name)) return f;
+    return nullptr;
+}
+
+void collectTagged(GameObject& at, std::string_view tag, std::vector<Ref<GameObject>>& out,
+                   bool firstOnly) {
+    if (at.destroyed() || !at.activeInHierarchy()) return;
+    if (at.tag() == tag) {
+        out.push_back(at.ref());
+        if (firstOnly) return;
+    }
+    for (const auto& c : at.children()) {
+        collectTagged(*c, tag, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+void collectTree(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (const auto& c : object.children()) collectTree(*c, out);
+}
+
+}  // namespace
+
+Engine::Engine() : scheduler_(*this) {}
+
+Engine::~Engine() {
+    scheduler_.stopAll();
+    // Objects go before the services their components may use.
+    roots_.clear();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+}
+
+void Engine::log(std::string_view text, LogLevel level) {
+    const char* name = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
+    if (auto ev = trace_.event(trace_events::log, nullptr)) ev.str("level", name).str("text", text);
+    if (logOut_) *logOut_ << "[" << name << "] " << text << '\n';
+}
+
+void Engine::logException(const Component& c, std::string_view what, const std::exception* e) {
+    std::string text = c.describe() + ": exception in " + std::string(what) + ": " +
+                       (e ? e->what() : "unknown exception");
+    log(text, LogLevel::Error);
+}
+
+std::string Engine::assetPath(std::string_view relative) const {
+    if (!relative.empty() && relative.front() == '/') return std::string(relative);
+    return assetRoot_ + "/" + std::string(relative);
+}
+
+// Objects ------------------------------------------------------------------------------------
+
+std::unique_ptr<GameObject> Engine::makeDetached(std::string name) {
+    return std::make_unique<GameObject>(*this, std::move(name));
+}
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    return attach(makeDetached(std::move(name)), parent);
+}
+
+void Engine::addChild(GameObject* parent, std::unique_ptr<GameObject> child) {
+    child->parent_ = parent;
+    child->transform_.invalidate();
+    if (parent)
+        parent->children_.push_back(std::move(child));
+    else
+        roots_.push_back(std::move(child));
+    structureDirty_ = true;
+}
+
+std::unique_ptr<GameObject> Engine::detach(GameObject& object) {
+    auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const auto& p) { return p.get() == &object; });
+    if (it == siblings.end()) return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    siblings.erase(it);
+    object.parent_ = nullptr;
+    structureDirty_ = true;
+    return owned;
+}
+
+GameObject& Engine::attach(std::unique_ptr<GameObject> object, GameObject* parent) {
+    GameObject& o = *object;
+    std::vector<GameObject*> tree;
+    collectTree(o, tree);
+    for (GameObject* g : tree) g->live_ = true;
+    addChild(parent, std::move(object));
+    o.refreshActive(parent ? parent->activeInHierarchy() : true);
+    if (o.activeInHierarchy()) wakeTree(o);
+    return o;
+}
+
+void Engine::wakeTree(GameObject& root) {
+    std::vector<Component*> list;
+    collectComponents(root, list, true);
+    for (Component* c : list) {
+        if (c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+        if (!c->woken_) {
+            c->woken_ = true;
+            pendingStart_.push_back(c);
+            guarded(*c, "wake", [&] { c->onWake(); });
+            if (c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy())
+                guarded(*c, "enable", [&] { c->onEnable(); });
+        }
+    }
+}
+
+void Engine::activate(GameObject& object, bool wasActive) {
+    bool nowActive = object.activeInHierarchy();
+    if (wasActive == nowActive) return;
+    std::vector<Component*> list;
+    collectComponents(object, list, false);
+    if (nowActive) {
+        for (Component* c : list) {
+            if (c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+            if (!c->woken_) {
+                c->woken_ = true;
+                pendingStart_.push_back(c);
+                guarded(*c, "wake", [&] { c->onWake(); });
+            }
+            if (c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy())
+                guarded(*c, "enable", [&] { c->onEnable(); });
+        }
+    } else {
+        // Routines end with the deactivation, before the disable hooks run.
+        scheduler_.stopOrphans();
+        for (Component* c : list)
+            if (c->woken_ && c->enabled_ && !c->destroyed_)
+                guarded(*c, "disable", [&] { c->onDisable(); });
+    }
+}
+
+void Engine::destroyComponentHooks(Component& c, bool ownerWasActive) {
+    if (!c.woken_) return;
+    if (ownerWasActive && c.enabled_) guarded(c, "disable", [&] { c.onDisable(); });
+    guarded(c, "destroy", [&] { c.onDestroy(); });
+}
+
+void Engine::destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    std::vector<GameObject*> tree;
+    collectTree(object, tree);
+    std::vector<std::pair<Component*, bool>> hooks;
+    for (GameObject* g : tree) {
+        bool wasActive = g->activeInHierarchy_;
+        g->destroyed_ = true;
+        g->activeInHierarchy_ = false;
+        g->life_ = std::make_shared<const char>(0);  // the old token dies: handles test empty
+        for (const auto& c : g->components_) {
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            c->life_ = std::make_shared<const char>(0);
+            hooks.emplace_back(c.get(), wasActive);
+        }
+    }
+    for (auto& [c, wasActive] : hooks) scheduler_.stopHostedBy(*c);
+    for (auto& [c, wasActive] : hooks) destroyComponentHooks(*c, wasActive);
+    if (std::unique_ptr<GameObject> owned = detach(object)) graveyard_.push_back(std::move(owned));
+    structureDirty_ = true;
+}
+
+void Engine::destroy(Component& c) {
+    if (c.destroyed_) return;
+    bool wasActive = c.owner_->activeInHierarchy();
+    c.destroyed_ = true;
+    c.life_ = std::make_shared<const char>(0);
+    scheduler_.stopHostedBy(c);
+    destroyComponentHooks(c, wasActive);
+    auto& list = c.owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) {
+        componentGraveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+    structureDirty_ = true;
+}
+
+void Engine::keepAcrossLoads(GameObject& object) {
+    if (object.parent_) {
+        log("keep across loads works on root objects only: '" + object.path() + "' is not one",
+            LogLevel::Warning);
+        return;
+    }
+    object.keepAcrossLoads_ = true;
+}
+
+Ref<GameObject> Engine::find(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.find('/') == std::string_view::npos) return findByName(path);
+    std::size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const auto& r : roots_) {
+        if (r->destroyed() || !r->activeInHierarchy() || r->name() != first) continue;
+        if (GameObject* g = walk(*r, path.substr(slash + 1), true)) return g->ref();
+    }
+    return Ref<GameObject>::missing("object '" + std::string(path) + "'");
+}
+
+Ref<GameObject> Engine::findAnyByPath(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    std::size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    for (const auto& r : roots_) {
+        if (r->destroyed() || r->name() != first) continue;
+        if (GameObject* g = walk(*r, rest, false)) return g->ref();
+    }
+    return Ref<GameObject>::missing("object '" + std::string(path) + "'");
+}
+
+Ref<GameObject> Engine::findByName(std::string_view name) const {
+    for (const auto& r : roots_)
+        if (GameObject* g = findNamed(*r, name)) return g->ref();
+    return Ref<GameObject>::missing("object named '" + std::string(name) + "'");
+}
+
+Ref<GameObject> Engine::findWithTag(std::string_view tag) const {
+    std::vector<Ref<GameObject>> out;
+    for (const auto& r : roots_) {
+        collectTagged(*r, tag, out, true);
+        if (!out.empty()) return out.front();
+    }
+    return Ref<GameObject>::missing("object tagged '" + std::string(tag) + "'");
+}
+
+std::vector<Ref<GameObject>> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<Ref<GameObject>> out;
+    for (const auto& r : roots_) collectTagged(*r, tag, out, false);
+    return out;
+}
+
+// Scenes -------------------------------------------------------------------------------------
+
+void Engine::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        log("no scene at build index " + std::to_string(buildIndex) + " (the build list has " +
+                std::to_string(buildList_.size()) + ")",
+            LogLevel::Error);
+        return;
+    }
+    pending_ = {true, buildIndex, buildList_[buildIndex].file};
+    if (auto ev = trace_.event(trace_events::scene, nullptr))
+        ev.str("action", "load").integer("index", buildIndex).str("name", buildList_[buildIndex].name);
+}
+
+void Engine::loadSceneFile(std::string file) {
+    int index = -1;
+    for (std::size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].file == file) index = static_cast<int>(i);
+    pending_ = {true, index, std::move(file)};
+    if (auto ev = trace_.event(trace_events::scene, nullptr))
+        ev.str("action", "load").integer("index", index).str("name", pending_.file);
+}
+
+void Engine::switchScene() {
+    PendingLoad load = std::move(pending_);
+    pending_ = {};
+    if (!builder_) {
+        sceneError_ = "no scene builder installed";
+        log(sceneError_, LogLevel::Error);
+        return;
+    }
+    std::vector<std::unique_ptr<GameObject>> built;
+    try {
+        built = builder_(*this, load.file);
+    } catch (const std::exception& e) {
+        // The running scene stays; nothing of the refused one was woken.
+        sceneError_ = e.what();
+        log(sceneError_, LogLevel::Error);
+        return;
+    }
+    sceneError_.clear();
+
+    std::vector<GameObject*> old;
+    for (const auto& r : roots_)
+        if (!r->keepAcrossLoads_) old.push_back(r.get());
+    for (GameObject* r : old) destroy(*r);
+
+    sceneIndex_ = load.index;
+    sceneName_ = load.index >= 0 ? buildList_[load.index].name : load.file;
+
+    std::vector<GameObject*> added;
+    for (auto& root : built) {
+        std::vector<GameObject*> tree;
+        collectTree(*root, tree);
+        for (GameObject* g : tree) g->live_ = true;
+        added.push_back(root.get());
+        addChild(nullptr, std::move(root));
+        added.back()->refreshActive(true);
+    }
+    for (GameObject* r : added)
+        if (!r->destroyed() && r->activeInHierarchy()) wakeTree(*r);
+
+    std::vector<Component*> all;
+    for (const auto& r : roots_) collectComponents(*r, all, true);
+    for (Component* c : all)
+        if (!c->destroyed_ && c->owner_->activeInHierarchy())
+            guarded(*c, "scene loaded", [&] { c->onSceneLoaded(load.index); });
+    if (auto ev = trace_.event(trace_events::scene, nullptr))
+        ev.str("action", "loaded").integer("index", load.index).str("name", sceneName_);
+}
+
+// The frame ----------------------------------------------------------------------------------
+
+void Engine::rebuildOrder() {
+    order_.clear();
+    for (const auto& r : roots_) collectComponents(*r, order_, false);
+    tickers_.clear();
+    uiHandlers_.clear();
+    advancers_.clear();
+    for (Component* c : order_) {
+        if (c->phases_ & PhaseTick) tickers_.push_back(c);
+        if (c->phases_ & PhaseUi) uiHandlers_.push_back(c);
+        if (c->phases_ & PhaseAdvance) advancers_.push_back(c);
+    }
+    structureDirty_ = false;
+}
+
+void Engine::frame(double dt) {
+    ++frame_;
+    dt_ = dt;
+    time_ += dt;
+    trace_.setClock(frame_, time_);
+
+    // 1. Scene switch.
+    if (pending_.has) switchScene();
+
+    // 2. Input.
+    input_.sample();
+
+    // 3. Start hooks.
+    if (!pendingStart_.empty()) {
+        std::vector<Component*> waiting;
+        waiting.swap(pendingStart_);
+        for (Component* c : waiting) {
+            if (c->destroyed_) continue;
+            if (c->enabled_ && c->owner_->activeInHierarchy()) {
+                c->started_ = true;
+                guarded(*c, "start", [&] { c->onStart(); });
+            } else {
+                pendingStart_.push_back(c);
+            }
+        }
+    }
+
+    // 4. UI events.
+    if (structureDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = uiHandlers_.size(); i < n; ++i) {
+        Component* c = uiHandlers_[i];
+        if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
+            guarded(*c, "UI events", [&] { c->onUiEvents(); });
+    }
+
+    // 5. Frame ticks.
+    if (structureDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = tickers_.size(); i < n; ++i) {
+        Component* c = tickers_[i];
+        if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
+            guarded(*c, "tick", [&] { c->onTick(); });
+    }
+
+    // 6. Routines.
+    scheduler_.resumeDue();
+
+    // 7. Animation, particles, audio.
+    if (structureDirty_) rebuildOrder();
+    for (std::size_t i = 0, n = advancers_.size(); i < n; ++i) {
+        Component* c = advancers_[i];
+        if (c->woken_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
+            guarded(*c, "advance", [&] { c->onAdvance(dt); });
+    }
+
+    // 8. Free what was destroyed.
+    if (!graveyard_.empty() || !componentGraveyard_.empty()) {
+        std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+        if (structureDirty_) rebuildOrder();
+        graveyard_.clear();
+        componentGraveyard_.clear();
+    }
+
+    // 9. Draw.
+    if (drawer_) drawer_(*this);
+
+    // 10. End of frame.
+    scheduler_.resumeEndOfFrame();
+}
+
+}  // namespace engine

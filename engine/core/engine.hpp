@@ -1,0 +1,223 @@
+// The engine: the world of scene objects, the frame, scenes, services, input, trace and log.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/scheduler.hpp"
+#include "engine/core/trace.hpp"
+#include "engine/input/input.hpp"
+
+namespace engine {
+
+/// One entry of the build list: a scene's build index is its place in the list.
+struct SceneInfo {
+    std::string name;
+    std::string file;  // relative to the asset root
+};
+
+/// Builds the objects of a scene file, detached, ready to be attached. Throws on a bad file.
+using SceneBuilder =
+    std::function<std::vector<std::unique_ptr<GameObject>>(Engine&, const std::string& file)>;
+
+/// Base of the platform services an engine carries (settings, audio, screen, ...).
+struct Service {
+    virtual ~Service() = default;
+};
+
+enum class LogLevel { Info, Warning, Error };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// Runs one frame of `dt` seconds (see DESIGN.md for its ten steps).
+    void frame(double dt);
+    /// The frame time of the current frame.
+    double deltaTime() const { return dt_; }
+    /// Game time: the sum of the frame times so far.
+    double time() const { return time_; }
+    /// The number of the current frame; the first frame is 1.
+    long long frameCount() const { return frame_; }
+
+    Input& input() { return input_; }
+    Trace& trace() { return trace_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    /// A log line: traced, and written to the log output when one is set.
+    void log(std::string_view text, LogLevel level = LogLevel::Info);
+    void setLogOutput(std::ostream* out) { logOut_ = out; }
+
+    // Objects.
+    /// A new root object (or child of `parent`) in the running world.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    /// A new object outside the world, for builders; attach() brings it in.
+    std::unique_ptr<GameObject> makeDetached(std::string name);
+    /// Brings a detached tree into the world under `parent` (nullptr: as a root), waking it.
+    GameObject& attach(std::unique_ptr<GameObject> object, GameObject* parent = nullptr);
+
+    /// By path of names from a root ("Canvas/menu/slider"), active objects only; a path with no
+    /// slash finds the first active object of that name anywhere.
+    Ref<GameObject> find(std::string_view path) const;
+    /// The first active object named `name`, anywhere in the scene.
+    Ref<GameObject> findByName(std::string_view name) const;
+    Ref<GameObject> findWithTag(std::string_view tag) const;
+    std::vector<Ref<GameObject>> findAllWithTag(std::string_view tag) const;
+    /// By path from a root, inactive objects included (scene files' references).
+    Ref<GameObject> findAnyByPath(std::string_view path) const;
+    /// Every component of type T on active objects, in scene order.
+    template <class T>
+    std::vector<Ref<T>> findComponents() const;
+
+    /// Destroys an object with its children, or a component, at once for the game; the memory
+    /// is freed at the end of the frame.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    /// The object (a root) survives scene loads.
+    void keepAcrossLoads(GameObject& object);
+
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    // Scenes.
+    void setBuildList(std::vector<SceneInfo> list) { buildList_ = std::move(list); }
+    const std::vector<SceneInfo>& buildList() const { return buildList_; }
+    void setSceneBuilder(SceneBuilder builder) { builder_ = std::move(builder); }
+    /// Asks for the scene at `buildIndex`; it loads at the start of the next frame.
+    void loadScene(int buildIndex);
+    /// Asks for a scene file that may not be in the build list (index -1).
+    void loadSceneFile(std::string file);
+    bool isLoadingScene() const { return pending_.has; }
+    int sceneIndex() const { return sceneIndex_; }
+    const std::string& sceneName() const { return sceneName_; }
+    /// The error of the last scene that failed to load, empty when it loaded.
+    const std::string& sceneError() const { return sceneError_; }
+
+    /// Where scene files and assets are read from.
+    void setAssetRoot(std::string root) { assetRoot_ = std::move(root); }
+    const std::string& assetRoot() const { return assetRoot_; }
+    std::string assetPath(std::string_view relative) const;
+
+    /// Step 9: draws the frame (a host's renderer).
+    void setDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
+
+    // Services.
+    template <class T>
+    T& setService(std::unique_ptr<T> service);
+    /// The installed service of type T; throws MissingReference when there is none.
+    template <class T>
+    T& service() const;
+    template <class T>
+    T* findService() const;
+
+    /// Runs `fn` as a hook of `component`: an exception is logged with the component's type and
+    /// the object's path, and the frame goes on.
+    template <class Fn>
+    void guarded(const Component& component, std::string_view what, Fn&& fn);
+
+    /// The scene order changed (an object or component came, went or moved).
+    void markStructureChanged() { structureDirty_ = true; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Scheduler;
+
+    struct PendingLoad {
+        bool has = false;
+        int index = -1;
+        std::string file;
+    };
+
+    void switchScene();
+    void wakeTree(GameObject& root);
+    void activate(GameObject& object, bool wasActive);
+    void deactivateHooks(GameObject& object);
+    void destroyHooks(GameObject& object);
+    void destroyComponentHooks(Component& c, bool ownerWasActive);
+    void rebuildOrder();
+    void addChild(GameObject* parent, std::unique_ptr<GameObject> child);
+    std::unique_ptr<GameObject> detach(GameObject& object);
+    void logException(const Component& c, std::string_view what, const std::exception* e);
+
+    double dt_ = 0;
+    double time_ = 0;
+    long long frame_ = 0;
+
+    Input input_;
+    Trace trace_;
+    Scheduler scheduler_;
+    std::ostream* logOut_ = nullptr;
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+
+    bool structureDirty_ = true;
+    std::vector<Component*> order_;  // every component, scene order
+    std::vector<Component*> tickers_, uiHandlers_, advancers_;
+    std::vector<Component*> pendingStart_;
+
+    std::vector<SceneInfo> buildList_;
+    SceneBuilder builder_;
+    PendingLoad pending_;
+    int sceneIndex_ = -1;
+    std::string sceneName_;
+    std::string sceneError_;
+    std::string assetRoot_ = ".";
+
+    std::function<void(Engine&)> drawer_;
+    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+};
+
+template <class T>
+std::vector<Ref<T>> Engine::findComponents() const {
+    std::vector<Ref<T>> out;
+    for (const auto& root : roots_) {
+        auto part = root->getComponentsInChildren<T>(false);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+template <class T>
+T& Engine::setService(std::unique_ptr<T> service) {
+    T& ref = *service;
+    services_[std::type_index(typeid(T))] = std::move(service);
+    return ref;
+}
+
+template <class T>
+T* Engine::findService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+}
+
+template <class T>
+T& Engine::service() const {
+    if (T* s = findService<T>()) return *s;
+    throw MissingReference(std::string("no service installed: ") + typeid(T).name());
+}
+
+template <class Fn>
+void Engine::guarded(const Component& component, std::string_view what, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        logException(component, what, &e);
+    } catch (...) {
+        logException(component, what, nullptr);
+    }
+}
+
+}  // namespace engine

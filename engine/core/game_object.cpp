@@ -1,0 +1,115 @@
+#include "engine/core/game_object.hpp"
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Components go before children, newest first, as they were made after their object.
+    while (!components_.empty()) components_.pop_back();
+}
+
+std::string GameObject::path() const {
+    if (!parent_) return name_;
+    return parent_->path() + "/" + name_;
+}
+
+Ref<GameObject> GameObject::ref() const {
+    return Ref<GameObject>(const_cast<GameObject*>(this), life_, "object '" + path() + "'");
+}
+
+bool GameObject::contains(const GameObject& other) const {
+    for (const GameObject* o = &other; o; o = o->parent_)
+        if (o == this) return true;
+    return false;
+}
+
+Ref<GameObject> GameObject::child(std::string_view relativePath) const {
+    const GameObject* at = this;
+    std::string_view rest = relativePath;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        const GameObject* next = nullptr;
+        for (const auto& c : at->children_)
+            if (!c->destroyed_ && c->name_ == part) {
+                next = c.get();
+                break;
+            }
+        if (!next)
+            return Ref<GameObject>::missing("object '" + path() + "/" + std::string(relativePath) +
+                                            "'");
+        at = next;
+    }
+    return at->ref();
+}
+
+GameObject& GameObject::adoptChild(std::unique_ptr<GameObject> child) {
+    if (live_ || child->live_) throw std::logic_error("adoptChild is for detached objects only");
+    child->parent_ = this;
+    child->transform_.invalidate();
+    GameObject& c = *child;
+    children_.push_back(std::move(child));
+    c.refreshActive(activeInHierarchy_);
+    return c;
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_;
+    for (const auto& c : children_) c->refreshActive(activeInHierarchy_);
+}
+
+void GameObject::setActive(bool on) {
+    if (destroyed_) return;
+    if (activeSelf_ == on) return;
+    if (auto ev = engine_->trace().event(trace_events::active, this)) ev.boolean("value", on);
+    bool wasActive = activeInHierarchy_;
+    activeSelf_ = on;
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    if (live_) engine_->activate(*this, wasActive);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
+    if (parent == parent_ || destroyed_) return;
+    if (parent && contains(*parent)) throw std::logic_error("cannot parent '" + path() +
+                                                            "' under its own descendant");
+    Vec3 pos = transform_.position();
+    Quat rot = transform_.rotation();
+    Vec3 scale = transform_.lossyScale();
+    bool wasActive = activeInHierarchy_;
+    std::unique_ptr<GameObject> self = live_ ? engine_->detach(*this) : nullptr;
+    if (!self) {
+        // Detached trees are owned by their builder; moving them is the builder's job.
+        throw std::logic_error("setParent on an object outside the world: '" + path() + "'");
+    }
+    engine_->addChild(parent, std::move(self));
+    if (keepWorldPose) {
+        transform_.setPosition(pos);
+        transform_.setRotation(rot);
+        Vec3 parentScale = parent ? parent->transform_.lossyScale() : Vec3(1);
+        transform_.setLocalScale(scale / parentScale);
+    } else {
+        transform_.invalidate();
+    }
+    refreshActive(parent ? parent->activeInHierarchy_ : true);
+    engine_->activate(*this, wasActive);
+}
+
+Component& GameObject::adoptComponent(std::unique_ptr<Component> component,
+                                      std::string_view typeName) {
+    component->owner_ = this;
+    component->typeName_ = typeName;
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    if (live_) {
+        engine_->markStructureChanged();
+        if (activeInHierarchy_) engine_->wakeTree(*this);
+    }
+    return c;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Math types of the engine (glm) and the few helpers game code needs.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat3 = glm::mat3;
+using Mat4 = glm::mat4;
+
+/// An RGBA colour, each channel 0..1.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+};
+
+/// Whether rotate() turns about world axes or about the object's own axes.
+enum class Space { World, Self };
+
+/// Euler angles in degrees to a rotation. Convention: the rotation turns about z first, then x,
+/// then y (q = qy * qx * qz), all about fixed axes; so (0, 0, 35) is 35 degrees about z.
+Quat eulerToQuat(Vec3 degrees);
+
+/// A rotation to Euler angles in degrees, each in [0, 360), in the convention of eulerToQuat.
+Vec3 quatToEuler(Quat q);
+
+/// Linear interpolation with t clamped to [0, 1].
+Vec3 lerp(Vec3 a, Vec3 b, float t);
+float lerp(float a, float b, float t);
+
+/// Normalised linear interpolation of unit quaternions on the shorter arc, t clamped to [0, 1].
+Quat nlerp(Quat a, Quat b, float t);
+
+/// The identity rotation.
+inline Quat identityQuat() { return Quat(1, 0, 0, 0); }
+
+/// The angle in degrees between two rotations (0 when they are the same attitude).
+float angleBetween(Quat a, Quat b);
+
+}  // namespace engine
