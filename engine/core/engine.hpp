@@ -51,6 +51,10 @@ public:
     /// The number of the current frame; the first frame is 1.
     long long frameCount() const { return frame_; }
 
+    /// The screen (or window) size in pixels; hosts set it, a run starts at 1080x1920.
+    Vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+
     Input& input() { return input_; }
     Trace& trace() { return trace_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -154,6 +158,7 @@ private:
     double time_ = 0;
     long long frame_ = 0;
 
+    Vec2 screenSize_{1080, 1920};
     Input input_;
     Trace trace_;
     Scheduler scheduler_;
