@@ -335,6 +335,15 @@ void Engine::switchScene() {
         ev.str("action", "loaded").integer("index", load.index).str("name", sceneName_);
 }
 
+int Engine::addAdvanceHook(std::function<void(double dt)> hook) {
+    advanceHooks_.emplace_back(nextHookId_, std::move(hook));
+    return nextHookId_++;
+}
+
+void Engine::removeAdvanceHook(int id) {
+    std::erase_if(advanceHooks_, [id](const auto& h) { return h.first == id; });
+}
+
 // The frame ----------------------------------------------------------------------------------
 
 void Engine::rebuildOrder() {
@@ -404,6 +413,8 @@ void Engine::frame(double dt) {
         if (c->woken_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
             guarded(*c, "advance", [&] { c->onAdvance(dt); });
     }
+
+    for (std::size_t i = 0; i < advanceHooks_.size(); ++i) advanceHooks_[i].second(dt);
 
     // 8. Free what was destroyed.
     if (!graveyard_.empty() || !componentGraveyard_.empty()) {

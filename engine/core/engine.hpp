@@ -112,6 +112,11 @@ public:
     const std::string& assetRoot() const { return assetRoot_; }
     std::string assetPath(std::string_view relative) const;
 
+    /// Step 7, after the components: a service that advances with game time (the audio mixer).
+    /// Returns an id for removeAdvanceHook.
+    int addAdvanceHook(std::function<void(double dt)> hook);
+    void removeAdvanceHook(int id);
+
     /// Step 9: draws the frame (a host's renderer).
     void setDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
 
@@ -182,6 +187,8 @@ private:
     std::string assetRoot_ = ".";
 
     std::function<void(Engine&)> drawer_;
+    std::vector<std::pair<int, std::function<void(double)>>> advanceHooks_;
+    int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
 };
 
