@@ -24,8 +24,9 @@ void Component::traceEnabled(bool on) {
 void Component::setEnabled(bool on) {
     if (enabled_ == on || destroyed_) return;
     enabled_ = on;
-    if (owner_) traceEnabled(on);
-    if (!owner_ || !owner_->live() || !owner_->activeInHierarchy() || !woken_) return;
+    if (!owner_ || !owner_->live()) return;  // a template being built: nothing to tell yet
+    traceEnabled(on);
+    if (!owner_->activeInHierarchy() || !woken_) return;
     Engine& e = engine();
     if (on)
         e.guarded(*this, "enable", [&] { onEnable(); });

@@ -66,7 +66,8 @@ void GameObject::refreshActive(bool parentActive) {
 void GameObject::setActive(bool on) {
     if (destroyed_) return;
     if (activeSelf_ == on) return;
-    if (auto ev = engine_->trace().event(trace_events::active, this)) ev.boolean("value", on);
+    if (live_)
+        if (auto ev = engine_->trace().event(trace_events::active, this)) ev.boolean("value", on);
     bool wasActive = activeInHierarchy_;
     activeSelf_ = on;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);

@@ -1,0 +1,47 @@
+// Scene files: JSON descriptions of object trees, built into detached objects for the engine.
+//
+// A scene file is {"objects": [OBJECT, ...]}. An OBJECT is
+//   {"name": "trigger", "tag": "ok", "active": true, "keepAcrossLoads": false,
+//    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//    "components": [{"type": "Registered Name", "enabled": true, "<field>": value, ...}],
+//    "children": [OBJECT, ...]}
+// or an inclusion of a template file (a file holding one OBJECT), relative to the scenes folder:
+//   {"template": "templates/gun_controls.json", "name": ..., "active": ..., "position": ...}
+// where the keys beside "template" replace the template root's own.
+// References to objects in fields are paths of names from the scene root ("Canvas/menu/slider")
+// or, starting with "./", below the object that holds the component.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/scene/registry.hpp"
+
+namespace engine {
+
+/// A refused scene or build list: the message names the file, the JSON path and what was expected.
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads the build list, a JSON array of {"name": ..., "file": ...}; files are relative to the
+/// asset root. Throws SceneError.
+std::vector<SceneInfo> readBuildList(const std::string& path);
+
+/// Builds the objects of `file` (relative to the asset root), detached and not yet woken.
+/// Throws SceneError; nothing of a refused file survives.
+std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Registry& registry,
+                                                    const std::string& file);
+
+/// Makes the engine build its scenes with buildScene and the engine's Registry service.
+void installSceneLoader(Engine& engine);
+
+/// A copy of `original` and everything below it (components copied with their settings), in the
+/// world under `parent` (nullptr: a root), woken at once.
+GameObject& instantiate(Engine& engine, const GameObject& original, GameObject* parent = nullptr);
+
+}  // namespace engine
