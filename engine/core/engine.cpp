@@ -370,6 +370,7 @@ void Engine::frame(double dt) {
     if (pending_.has) switchScene();
 
     // 2. Input.
+    if (inputFeeder_) inputFeeder_(*this);
     input_.sample();
 
     // 3. Start hooks.

@@ -117,6 +117,9 @@ public:
     int addAdvanceHook(std::function<void(double dt)> hook);
     void removeAdvanceHook(int id);
 
+    /// Step 2, right before the input is sampled: a host feeding scripted input.
+    void setInputFeeder(std::function<void(Engine&)> feeder) { inputFeeder_ = std::move(feeder); }
+
     /// Step 9: draws the frame (a host's renderer).
     void setDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
 
@@ -187,6 +190,7 @@ private:
     std::string assetRoot_ = ".";
 
     std::function<void(Engine&)> drawer_;
+    std::function<void(Engine&)> inputFeeder_;
     std::vector<std::pair<int, std::function<void(double)>>> advanceHooks_;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/scene_loader.hpp"
+#include "tests/engine/support/probe.hpp"
+
+using namespace engine;
+using enginetest::step;
+
+namespace {
+
+// A script component with one field of every kind a scene may set, and operations.
+class Sample : public ScriptComponent {
+public:
+    static constexpr std::string_view kType = "Sample Thing";
+    int count = 5;
+    float speed = 0;
+    bool flag = false;
+    std::string label;
+    Vec3 offset{0};
+    Color tint;
+    Ref<GameObject> target;
+    Ref<Sample> peer;
+    std::vector<Ref<GameObject>> list;
+    std::vector<float> numbers;
+    std::vector<std::string> calls;
+
+    void Fire() { calls.push_back("Fire"); }
+    void Set(int v) { calls.push_back("Set " + std::to_string(v)); }
+    void Name(const std::string& s) { calls.push_back("Name " + s); }
+    void Touch(GameObject& g) { calls.push_back("Touch " + g.name()); }
+    Routine Later() {
+        calls.push_back("Later begins");
+        co_await nextFrame();
+        calls.push_back("Later ends");
+    }
+};
+
+struct SceneFiles : ::testing::Test {
+    Engine e;
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("quindrel-scene-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Registry* registry = nullptr;
+
+    void SetUp() override {
+        std::filesystem::create_directories(root / "scenes" / "templates");
+        e.setAssetRoot(root.string());
+        registry = &e.setService(std::make_unique<Registry>());
+        registry->add<Sample>()
+            .field("count", &Sample::count)
+            .field("speed", &Sample::speed)
+            .field("flag", &Sample::flag)
+            .field("label", &Sample::label)
+            .field("offset", &Sample::offset)
+            .field("tint", &Sample::tint)
+            .field("target", &Sample::target)
+            .field("peer", &Sample::peer)
+            .field("list", &Sample::list)
+            .field("numbers", &Sample::numbers)
+            .op("Fire", &Sample::Fire)
+            .op("Set", &Sample::Set)
+            .op("Name", &Sample::Name)
+            .op("Touch", &Sample::Touch)
+            .op("Later", &Sample::Later);
+        installSceneLoader(e);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(root / name) << text;
+    }
+    std::string refusal(const std::string& name) {
+        try {
+            buildScene(e, *registry, name);
+        } catch (const SceneError& err) {
+            return err.what();
+        }
+        return "accepted";
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
+    write("scenes/templates/part.json",
+          R"({"name": "part", "tag": "ok", "children": [{"name": "inner", "active": false}]})");
+    write("scenes/main.json", R"({"objects": [
+        {"name": "gun", "position": [1, 2, 3], "rotation": [0, 0, 35], "components": [
+            {"type": "Sample Thing", "count": 6, "speed": 0.5, "flag": true, "label": "x",
+             "offset": [1, 0, 0], "tint": "#ff000080", "target": "holder/part/inner",
+             "peer": "other", "list": ["other", "./barrel"], "numbers": [1, 2.5]}],
+         "children": [{"name": "barrel"}]},
+        {"name": "other", "components": [{"type": "Sample Thing", "enabled": false}]},
+        {"name": "holder", "children": [{"template": "templates/part.json", "position": [0, 1, 0]}]}
+    ]})");
+    e.loadSceneFile("scenes/main.json");
+    step(e);
+    ASSERT_EQ(e.sceneError(), "");
+    Ref<Sample> s = e.find("gun")->getComponent<Sample>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->count, 6);
+    EXPECT_FLOAT_EQ(s->speed, 0.5f);
+    EXPECT_TRUE(s->flag);
+    EXPECT_EQ(s->label, "x");
+    EXPECT_EQ(s->tint, (Color{1, 0, 0, 128.0f / 255.0f}));
+    EXPECT_EQ(s->target.get(), e.findAnyByPath("holder/part/inner").get());
+    EXPECT_FALSE(s->target->activeSelf());
+    EXPECT_EQ(s->peer.get(), e.find("other")->getComponent<Sample>().get());
+    EXPECT_FALSE(s->peer->enabled());
+    ASSERT_EQ(s->list.size(), 2u);
+    EXPECT_EQ(s->list[1]->path(), "gun/barrel");
+    EXPECT_EQ(s->numbers, (std::vector<float>{1, 2.5f}));
+    EXPECT_NEAR(e.find("gun")->transform().eulerAngles().z, 35, 1e-3);
+    EXPECT_EQ(e.findWithTag("ok")->path(), "holder/part");
+    EXPECT_NEAR(e.find("holder/part")->transform().position().y, 1, 1e-6);
+}
+
+TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
+    struct Case {
+        const char* scene;
+        const char* expected;
+    } cases[] = {
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "count": "six"}]}]})",
+         "scenes/bad.json: /objects/0/components/0/count: expected integer, got string \"six\""},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+         "scenes/bad.json: /objects/0/components/0/type: unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "target": "b/c"}]}]})",
+         "scenes/bad.json: /objects/0/components/0/target: no object at path 'b/c'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "peer": "a/k"}]}, )"
+         R"({"name": "a2"}], "x": 1})",
+         "scenes/bad.json: /x: unknown key"},
+        {R"({"objects": [{"name": "a", "children": [{"name": "k"}], "components": [)"
+         R"({"type": "Sample Thing", "peer": "a/k"}]}]})",
+         "scenes/bad.json: /objects/0/components/0/peer: no Sample Thing on 'a/k'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "offset": [1, 2]}]}]})",
+         "scenes/bad.json: /objects/0/components/0/offset: expected array of 3 numbers, got array of 2"},
+        {R"({"objects": [{"name": "a", "colour": 1}]})", "scenes/bad.json: /objects/0/colour: unknown key"},
+        {R"({"objects": [{"template": "templates/missing.json"}]})",
+         "scenes/bad.json: /objects/0/template: scenes/templates/missing.json: cannot open the file"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "list": ["a", 3]}]}]})",
+         "scenes/bad.json: /objects/0/components/0/list: [1]: expected object path (string) or null, got number 3"},
+        {R"({"objects": [{"name": "a"})", "scenes/bad.json: not valid JSON: parse error at line 1"},
+    };
+    for (const Case& c : cases) {
+        write("scenes/bad.json", c.scene);
+        std::string got = refusal("scenes/bad.json");
+        EXPECT_EQ(got.rfind(c.expected, 0), 0u) << "got: " << got << "\nexpected: " << c.expected;
+    }
+}
+
+TEST_F(SceneFiles, RefusedFileLeavesNothingRunning) {
+    write("scenes/bad.json", R"({"objects": [{"name": "half", "components": [{"type": "Sample Thing"}]},
+        {"name": "b", "components": [{"type": "Sample Thing", "target": "nowhere"}]}]})");
+    e.loadSceneFile("scenes/bad.json");
+    step(e);
+    EXPECT_NE(e.sceneError().find("nowhere"), std::string::npos);
+    EXPECT_TRUE(e.roots().empty());
+    EXPECT_TRUE(e.findComponents<Sample>().empty());
+}
+
+TEST_F(SceneFiles, TemplateIncludingItselfIsRefused) {
+    write("scenes/templates/loop.json", R"({"template": "templates/loop.json"})");
+    write("scenes/main.json", R"({"objects": [{"template": "templates/loop.json"}]})");
+    EXPECT_NE(refusal("scenes/main.json").find("includes itself"), std::string::npos);
+}
+
+TEST_F(SceneFiles, OperationsByNameWithArguments) {
+    Sample& s = e.createObject("s").addComponent<Sample>();
+    GameObject& other = e.createObject("other");
+    step(e);
+    EXPECT_TRUE(registry->call(s, "Fire"));
+    EXPECT_TRUE(registry->call(s, "Set", 3));
+    EXPECT_TRUE(registry->call(s, "Set", 2.6f)) << "a number given to an integer operation rounds";
+    EXPECT_TRUE(registry->call(s, "Name", std::string("abc")));
+    EXPECT_TRUE(registry->call(s, "Touch", other.ref()));
+    EXPECT_TRUE(registry->call(s, "Later"));
+    EXPECT_FALSE(registry->call(s, "Missing"));
+    EXPECT_THROW(registry->call(s, "Name", 3), std::invalid_argument);
+    step(e);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"Fire", "Set 3", "Set 3", "Name abc", "Touch other",
+                                                 "Later begins", "Later ends"}));
+}
+
+TEST_F(SceneFiles, BuildListReadAndRefused) {
+    write("build.json", R"([{"name": "menu", "file": "scenes/menu.json"}, {"name": "gun", "file": "g.json"}])");
+    auto list = readBuildList((root / "build.json").string());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, "gun");
+    EXPECT_EQ(list[1].file, "g.json");
+    write("build.json", R"([{"name": "menu"}])");
+    EXPECT_THROW(readBuildList((root / "build.json").string()), SceneError);
+}
+
+TEST_F(SceneFiles, InstantiateCopiesSettingsAndWakes) {
+    GameObject& original = e.createObject("shell");
+    original.addComponent<Sample>().count = 9;
+    e.createObject("inner", &original);
+    step(e);
+    GameObject& copy = instantiate(e, original);
+    EXPECT_EQ(copy.getComponent<Sample>()->count, 9);
+    EXPECT_TRUE(copy.child("inner"));
+    EXPECT_NE(&copy, &original);
+}
