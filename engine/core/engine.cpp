@@ -389,6 +389,7 @@ void Engine::frame(double dt) {
     }
 
     // 4. UI events.
+    if (uiFeeder_) uiFeeder_(*this);
     if (structureDirty_) rebuildOrder();
     for (std::size_t i = 0, n = uiHandlers_.size(); i < n; ++i) {
         Component* c = uiHandlers_[i];

@@ -119,6 +119,8 @@ public:
 
     /// Step 2, right before the input is sampled: a host feeding scripted input.
     void setInputFeeder(std::function<void(Engine&)> feeder) { inputFeeder_ = std::move(feeder); }
+    /// Step 4, before the controls handle the pointer: a host changing controls by script.
+    void setUiFeeder(std::function<void(Engine&)> feeder) { uiFeeder_ = std::move(feeder); }
 
     /// Step 9: draws the frame (a host's renderer).
     void setDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
@@ -191,6 +193,7 @@ private:
 
     std::function<void(Engine&)> drawer_;
     std::function<void(Engine&)> inputFeeder_;
+    std::function<void(Engine&)> uiFeeder_;
     std::vector<std::pair<int, std::function<void(double)>>> advanceHooks_;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;

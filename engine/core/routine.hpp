@@ -48,6 +48,7 @@ public:
 
         Scheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
         std::exception_ptr error;
     };
     using Handle = coro::coroutine_handle<promise_type>;

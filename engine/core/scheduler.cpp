@@ -40,6 +40,7 @@ RoutineRef Scheduler::start(Routine routine, Component& host) {
     s.running = false;
     h.promise().scheduler = this;
     h.promise().slot = index;
+    h.promise().generation = s.generation;
     ++live_;
     RoutineRef ref{this, index, s.generation};
     resume(index);
@@ -47,17 +48,20 @@ RoutineRef Scheduler::start(Routine routine, Component& host) {
 }
 
 void Scheduler::resume(std::uint32_t index) {
-    Slot& s = slots_[index];
-    s.running = true;
-    s.handle.resume();
+    Routine::Handle h = slots_[index].handle;
+    slots_[index].running = true;
+    h.resume();
+    Slot& s = slots_[index];  // the step may have started routines and moved the slots
     s.running = false;
-    if (s.handle.done() || s.killed) finish(index);
+    if (h.done() || s.killed) finish(index);
 }
 
 void Scheduler::finish(std::uint32_t index) {
     Slot& s = slots_[index];
     if (!s.live) return;
     Routine::Handle h = s.handle;
+    std::vector<Waiter> waiters;
+    waiters.swap(s.waiters);
     if (std::exception_ptr error = h.promise().error) {
         try {
             std::rethrow_exception(error);
@@ -75,8 +79,6 @@ void Scheduler::finish(std::uint32_t index) {
     --live_;
     h.destroy();
     // Waiters resume right now, in the order they began waiting.
-    std::vector<Waiter> waiters;
-    waiters.swap(s.waiters);
     for (const Waiter& w : waiters)
         if (current(w.slot, w.generation)) resume(w.slot);
     waiters.clear();
@@ -117,25 +119,25 @@ void Scheduler::stopAll() {
 }
 
 void Scheduler::waitFrame(Routine::Handle h) {
-    std::uint32_t slot = h.promise().slot;
-    waits_.push_back({slot, slots_[slot].generation, WaitKind::Frame, engine_.frameCount(),
-                      engine_.time(), 0});
+    const auto& p = h.promise();
+    waits_.push_back({p.slot, p.generation, engine_.frameCount() + 1, 0});
 }
 
 void Scheduler::waitSeconds(Routine::Handle h, double seconds) {
-    std::uint32_t slot = h.promise().slot;
-    waits_.push_back({slot, slots_[slot].generation, WaitKind::Seconds, engine_.frameCount(),
-                      engine_.time(), seconds});
+    const auto& p = h.promise();
+    // Due in the first frame in which the time since now has reached the wait, within 1e-9 s.
+    waits_.push_back({p.slot, p.generation, engine_.frameCount(),
+                      engine_.time() + seconds - kTimeTolerance});
 }
 
 void Scheduler::waitEndOfFrame(Routine::Handle h) {
-    std::uint32_t slot = h.promise().slot;
-    endOfFrame_.push_back({slot, slots_[slot].generation});
+    const auto& p = h.promise();
+    endOfFrame_.push_back({p.slot, p.generation});
 }
 
 void Scheduler::awaitRoutine(RoutineRef target, Routine::Handle waiter) {
-    std::uint32_t slot = waiter.promise().slot;
-    slots_[target.slot].waiters.push_back({slot, slots_[slot].generation});
+    const auto& p = waiter.promise();
+    slots_[target.slot].waiters.push_back({p.slot, p.generation});
 }
 
 void Scheduler::resumeDue() {
@@ -148,9 +150,7 @@ void Scheduler::resumeDue() {
     for (std::size_t i = 0; i < due_.size(); ++i) {
         const Wait w = due_[i];
         if (!current(w.slot, w.generation)) continue;
-        bool ready = w.kind == WaitKind::Frame ? w.frame < frame
-                                               : now - w.begin + kTimeTolerance >= w.seconds;
-        if (ready)
+        if (frame >= w.frame && now >= w.due)
             resume(w.slot);
         else
             keep_.push_back(w);

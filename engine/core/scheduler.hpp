@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "engine/core/routine.hpp"
@@ -57,14 +56,12 @@ private:
         bool killed = false;
         std::vector<Waiter> waiters;  // keeps its capacity when the slot is reused
     };
-    enum class WaitKind : std::uint8_t { Frame, Seconds };
+    // A wait is due from frame `frame` on, and (for a wait in seconds) once game time reaches `due`.
     struct Wait {
         std::uint32_t slot;
         std::uint32_t generation;
-        WaitKind kind;
         long long frame;
-        double begin;
-        double seconds;
+        double due;
     };
 
     void resume(std::uint32_t slot);
@@ -73,7 +70,7 @@ private:
     bool current(std::uint32_t slot, std::uint32_t generation) const;
 
     Engine& engine_;
-    std::deque<Slot> slots_;  // deque: slots stay put while routines start routines
+    std::vector<Slot> slots_;  // indexed, never referenced across a resume: routines start routines
     std::vector<std::uint32_t> free_;
     std::vector<Wait> waits_, keep_, due_;
     std::vector<Waiter> endOfFrame_, endDue_;

@@ -39,6 +39,17 @@ void Trace::appendNumber(std::string& out, double v) {
     out.append(buf, end);
 }
 
+// Floats print in their own shortest form, not as the longer double they widen to.
+static void appendFloat(std::string& out, float v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
+}
+
 Trace::Event Trace::event(std::string_view name, const GameObject* object) {
     if (!enabled()) return Event();
     line_.clear();
@@ -111,11 +122,11 @@ Trace::Event& Trace::Event::vec3(std::string_view k, Vec3 v) {
         key(k);
         std::string& l = trace_->line_;
         l.push_back('[');
-        appendNumber(l, v.x);
+        appendFloat(l, v.x);
         l.push_back(',');
-        appendNumber(l, v.y);
+        appendFloat(l, v.y);
         l.push_back(',');
-        appendNumber(l, v.z);
+        appendFloat(l, v.z);
         l.push_back(']');
     }
     return *this;
@@ -126,13 +137,13 @@ Trace::Event& Trace::Event::quat(std::string_view k, Quat q) {
         key(k);
         std::string& l = trace_->line_;
         l.push_back('[');
-        appendNumber(l, q.x);
+        appendFloat(l, q.x);
         l.push_back(',');
-        appendNumber(l, q.y);
+        appendFloat(l, q.y);
         l.push_back(',');
-        appendNumber(l, q.z);
+        appendFloat(l, q.z);
         l.push_back(',');
-        appendNumber(l, q.w);
+        appendFloat(l, q.w);
         l.push_back(']');
     }
     return *this;
@@ -143,13 +154,13 @@ Trace::Event& Trace::Event::color(std::string_view k, Color c) {
         key(k);
         std::string& l = trace_->line_;
         l.push_back('[');
-        appendNumber(l, c.r);
+        appendFloat(l, c.r);
         l.push_back(',');
-        appendNumber(l, c.g);
+        appendFloat(l, c.g);
         l.push_back(',');
-        appendNumber(l, c.b);
+        appendFloat(l, c.b);
         l.push_back(',');
-        appendNumber(l, c.a);
+        appendFloat(l, c.a);
         l.push_back(']');
     }
     return *this;

@@ -12,7 +12,7 @@ float wrapDegrees(float d) {
     float w = std::fmod(d, 360.0f);
     if (w < 0) w += 360.0f;
     // fmod of a value just below zero can round up to 360 itself
-    return w >= 360.0f ? 0.0f : w;
+    return w >= 360.0f ? 0.0f : w + 0.0f;  // + 0 turns -0 into 0
 }
 }  // namespace
 

@@ -1,0 +1,201 @@
+#include "hosts/headless/input_script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace headless {
+
+using engine::Vec2;
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseFrame(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && out >= 1;
+}
+
+void checkNumbers(const std::vector<std::string>& args, std::size_t from, const char* what) {
+    for (std::size_t i = from; i < args.size(); ++i) {
+        double v;
+        if (!parseNumber(args[i], v)) throw std::invalid_argument(std::string(what) + ": '" + args[i] + "' is not a number");
+    }
+}
+
+// Checks one command's arguments; throws std::invalid_argument with the reason.
+void check(const ScriptCommand& c) {
+    const auto& a = c.args;
+    auto count = [&](std::size_t lo, std::size_t hi, const char* usage) {
+        if (a.size() < lo || a.size() > hi) throw std::invalid_argument(std::string("usage: ") + usage);
+    };
+    if (c.verb == "tap") {
+        count(1, 3, "tap TARGET [via CAMERA]");
+        if (a.size() == 2 || (a.size() == 3 && a[1] != "via"))
+            throw std::invalid_argument("usage: tap TARGET [via CAMERA]");
+    } else if (c.verb == "down") {
+        count(1, 2, "down TARGET | down X Y");
+        if (a.size() == 2) checkNumbers(a, 0, "down");
+    } else if (c.verb == "move") {
+        count(2, 2, "move X Y");
+        checkNumbers(a, 0, "move");
+    } else if (c.verb == "up" || c.verb == "back") {
+        count(0, 0, c.verb == "up" ? "up" : "back");
+    } else if (c.verb == "click") {
+        count(1, 1, "click CONTROL");
+    } else if (c.verb == "set") {
+        count(2, 2, "set CONTROL VALUE");
+    } else if (c.verb == "accel") {
+        count(3, 3, "accel X Y Z");
+        checkNumbers(a, 0, "accel");
+    } else if (c.verb == "screen") {
+        count(2, 2, "screen W H");
+        for (const auto& s : a) {
+            long long v;
+            if (!parseFrame(s, v)) throw std::invalid_argument("screen: '" + s + "' is not a size in pixels");
+        }
+    } else {
+        throw std::invalid_argument("unknown command '" + c.verb +
+                                    "' (tap, down, move, up, click, set, back, accel, screen)");
+    }
+}
+
+float num(const std::string& s) {
+    double v = 0;
+    parseNumber(s, v);
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const std::string& shown) {
+    std::vector<ScriptCommand> out;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            throw std::runtime_error(shown + ":" + std::to_string(number) + ": " + why);
+        };
+        ScriptCommand c;
+        c.line = number;
+        if (!parseFrame(w[0], c.frame)) fail("'" + w[0] + "' is not a frame number (1 or more)");
+        if (w.size() < 2) fail("a command must follow the frame number");
+        c.verb = w[1];
+        c.args.assign(w.begin() + 2, w.end());
+        try {
+            check(c);
+        } catch (const std::invalid_argument& e) {
+            fail(e.what());
+        }
+        out.push_back(std::move(c));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+    return out;
+}
+
+std::vector<ScriptCommand> parseInputScript(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error(file + ": cannot open the input script");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return parseInputScriptText(buffer.str(), file);
+}
+
+InputPlayer::InputPlayer(std::vector<ScriptCommand> commands, std::string file, ScriptWorld world)
+    : commands_(std::move(commands)), file_(std::move(file)), world_(std::move(world)) {}
+
+engine::GameObject& InputPlayer::target(engine::Engine& e, const std::string& spec) const {
+    engine::Ref<engine::GameObject> r =
+        spec.starts_with("tag:") ? e.findWithTag(spec.substr(4)) : e.find(spec);
+    if (!r) throw std::runtime_error("no active " + r.what());
+    return *r;
+}
+
+void InputPlayer::attach(engine::Engine& e) {
+    e.setInputFeeder([this](engine::Engine& eng) { feedInput(eng); });
+    e.setUiFeeder([this](engine::Engine& eng) { feedUi(eng); });
+}
+
+void InputPlayer::feedInput(engine::Engine& e) {
+    for (const Release& r : releases_) e.input().pointerUp(r.id, r.at);
+    releases_.clear();
+    run(e, false);
+}
+
+void InputPlayer::feedUi(engine::Engine& e) { run(e, true); }
+
+void InputPlayer::run(engine::Engine& e, bool ui) {
+    auto first = std::lower_bound(commands_.begin(), commands_.end(), e.frameCount(),
+                                  [](const ScriptCommand& c, long long f) { return c.frame < f; });
+    for (auto it = first; it != commands_.end() && it->frame == e.frameCount(); ++it) {
+        const ScriptCommand& c = *it;
+        if ((c.verb == "set") != ui) continue;
+        try {
+            apply(e, c);
+        } catch (const std::exception& ex) {
+            if (error_.empty())
+                error_ = file_ + ":" + std::to_string(c.line) + ": frame " + std::to_string(c.frame) +
+                         ": " + ex.what();
+        }
+    }
+}
+
+void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
+    const auto& a = c.args;
+    engine::Input& in = e.input();
+    if (c.verb == "tap") {
+        Vec2 at = world_.targetPoint(e, target(e, a[0]), a.size() == 3 ? a[2] : std::string());
+        int id = nextTapId_++;
+        in.pointerDown(id, at);
+        releases_.push_back({id, at});
+    } else if (c.verb == "down") {
+        if (held_) in.pointerUp(kHeldId, heldAt_);
+        heldAt_ = a.size() == 2 ? Vec2(num(a[0]), num(a[1])) : world_.targetPoint(e, target(e, a[0]), "");
+        in.pointerDown(kHeldId, heldAt_);
+        held_ = true;
+    } else if (c.verb == "move") {
+        if (!held_) throw std::runtime_error("move without a touch held (use down first)");
+        heldAt_ = Vec2(num(a[0]), num(a[1]));
+        in.pointerMove(kHeldId, heldAt_);
+    } else if (c.verb == "up") {
+        if (!held_) throw std::runtime_error("up without a touch held");
+        in.pointerUp(kHeldId, heldAt_);
+        held_ = false;
+    } else if (c.verb == "click") {
+        engine::Ref<engine::GameObject> control = e.find(a[0]);
+        if (!control) throw std::runtime_error("no active " + control.what());
+        Vec2 at = world_.controlPoint(e, *control);
+        int id = nextTapId_++;
+        in.pointerDown(id, at);
+        releases_.push_back({id, at});
+    } else if (c.verb == "set") {
+        engine::Ref<engine::GameObject> control = e.find(a[0]);
+        if (!control) throw std::runtime_error("no active " + control.what());
+        world_.setControl(e, *control, a[1]);
+    } else if (c.verb == "back") {
+        in.pressBack();
+    } else if (c.verb == "accel") {
+        in.setAcceleration({num(a[0]), num(a[1]), num(a[2])});
+    } else if (c.verb == "screen") {
+        world_.setScreen(e, static_cast<int>(num(a[0])), static_cast<int>(num(a[1])));
+    }
+}
+
+}  // namespace headless
