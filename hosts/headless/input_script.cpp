@@ -32,41 +32,58 @@ void checkNumbers(const std::vector<std::string>& args, std::size_t from, const 
     }
 }
 
-// Checks one command's arguments; throws std::invalid_argument with the reason.
-void check(const ScriptCommand& c) {
-    const auto& a = c.args;
-    auto count = [&](std::size_t lo, std::size_t hi, const char* usage) {
-        if (a.size() < lo || a.size() > hi) throw std::invalid_argument(std::string("usage: ") + usage);
+// Splits a command's words into its arguments; object paths may hold spaces, so a path takes
+// every word it can. Throws std::invalid_argument with the reason.
+std::vector<std::string> arguments(const std::string& verb, const std::vector<std::string>& w) {
+    auto join = [](auto from, auto to) {
+        std::string out;
+        for (auto it = from; it != to; ++it) out += (out.empty() ? "" : " ") + *it;
+        return out;
     };
-    if (c.verb == "tap") {
-        count(1, 3, "tap TARGET [via CAMERA]");
-        if (a.size() == 2 || (a.size() == 3 && a[1] != "via"))
-            throw std::invalid_argument("usage: tap TARGET [via CAMERA]");
-    } else if (c.verb == "down") {
-        count(1, 2, "down TARGET | down X Y");
-        if (a.size() == 2) checkNumbers(a, 0, "down");
-    } else if (c.verb == "move") {
-        count(2, 2, "move X Y");
-        checkNumbers(a, 0, "move");
-    } else if (c.verb == "up" || c.verb == "back") {
-        count(0, 0, c.verb == "up" ? "up" : "back");
-    } else if (c.verb == "click") {
-        count(1, 1, "click CONTROL");
-    } else if (c.verb == "set") {
-        count(2, 2, "set CONTROL VALUE");
-    } else if (c.verb == "accel") {
-        count(3, 3, "accel X Y Z");
-        checkNumbers(a, 0, "accel");
-    } else if (c.verb == "screen") {
-        count(2, 2, "screen W H");
-        for (const auto& s : a) {
+    auto usage = [](const char* text) { return std::invalid_argument(std::string("usage: ") + text); };
+    auto numbers = [&](std::size_t n, const char* text) {
+        if (w.size() != n) throw usage(text);
+        checkNumbers(w, 0, verb.c_str());
+        return w;
+    };
+    if (verb == "tap") {
+        auto via = std::find(w.begin(), w.end(), "via");
+        if (w.empty() || via == w.begin() || (via != w.end() && via + 1 == w.end()))
+            throw usage("tap TARGET [via CAMERA]");
+        std::vector<std::string> out{join(w.begin(), via)};
+        if (via != w.end()) out.push_back(join(via + 1, w.end()));
+        return out;
+    }
+    if (verb == "down") {
+        if (w.empty()) throw usage("down TARGET | down X Y");
+        double x, y;
+        if (w.size() == 2 && parseNumber(w[0], x) && parseNumber(w[1], y)) return w;
+        return {join(w.begin(), w.end())};
+    }
+    if (verb == "move") return numbers(2, "move X Y");
+    if (verb == "accel") return numbers(3, "accel X Y Z");
+    if (verb == "up" || verb == "back") {
+        if (!w.empty()) throw usage(verb == "up" ? "up" : "back");
+        return {};
+    }
+    if (verb == "click") {
+        if (w.empty()) throw usage("click CONTROL");
+        return {join(w.begin(), w.end())};
+    }
+    if (verb == "set") {
+        if (w.size() < 2) throw usage("set CONTROL VALUE");
+        return {join(w.begin(), w.end() - 1), w.back()};
+    }
+    if (verb == "screen") {
+        if (w.size() != 2) throw usage("screen W H");
+        for (const auto& s : w) {
             long long v;
             if (!parseFrame(s, v)) throw std::invalid_argument("screen: '" + s + "' is not a size in pixels");
         }
-    } else {
-        throw std::invalid_argument("unknown command '" + c.verb +
-                                    "' (tap, down, move, up, click, set, back, accel, screen)");
+        return w;
     }
+    throw std::invalid_argument("unknown command '" + verb +
+                                "' (tap, down, move, up, click, set, back, accel, screen)");
 }
 
 float num(const std::string& s) {
@@ -97,9 +114,8 @@ std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const s
         if (!parseFrame(w[0], c.frame)) fail("'" + w[0] + "' is not a frame number (1 or more)");
         if (w.size() < 2) fail("a command must follow the frame number");
         c.verb = w[1];
-        c.args.assign(w.begin() + 2, w.end());
         try {
-            check(c);
+            c.args = arguments(c.verb, std::vector<std::string>(w.begin() + 2, w.end()));
         } catch (const std::invalid_argument& e) {
             fail(e.what());
         }
@@ -161,7 +177,7 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
     const auto& a = c.args;
     engine::Input& in = e.input();
     if (c.verb == "tap") {
-        Vec2 at = world_.targetPoint(e, target(e, a[0]), a.size() == 3 ? a[2] : std::string());
+        Vec2 at = world_.targetPoint(e, target(e, a[0]), a.size() == 2 ? a[1] : std::string());
         int id = nextTapId_++;
         in.pointerDown(id, at);
         releases_.push_back({id, at});

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "hosts/headless/input_script.hpp"
+
+using headless::parseInputScriptText;
+
+TEST(InputScript, ParsesCommandsInFrameOrder) {
+    auto cmds = parseInputScriptText(
+        "# a comment\n"
+        "30 tap tag:ok   # trailing comment\n"
+        "\n"
+        "2 down 540 960\n"
+        "3 move 541 900\n"
+        "4 up\n"
+        "5 click Canvas/fire\n"
+        "6 set Canvas/menu/slider 2\n"
+        "7 back\n"
+        "8 accel 0 -1 2.5\n"
+        "9 screen 1920 1080\n"
+        "10 tap trigger via camera options\n",
+        "s.txt");
+    ASSERT_EQ(cmds.size(), 10u);
+    EXPECT_EQ(cmds[0].verb, "down");
+    EXPECT_EQ(cmds.back().verb, "tap");
+    EXPECT_EQ(cmds.back().frame, 30);
+    EXPECT_EQ(cmds.back().line, 2);
+    EXPECT_EQ(cmds[8].args, (std::vector<std::string>{"trigger", "camera options"}));
+}
+
+TEST(InputScript, PathsMayHoldSpaces) {
+    auto cmds = parseInputScriptText(
+        "1 set Canvas/menu/Screen Rotation true\n2 click Canvas/menu/Screen Rotation\n"
+        "3 down muzzle flash/flash\n4 down 10 20\n",
+        "s.txt");
+    EXPECT_EQ(cmds[0].args, (std::vector<std::string>{"Canvas/menu/Screen Rotation", "true"}));
+    EXPECT_EQ(cmds[1].args, (std::vector<std::string>{"Canvas/menu/Screen Rotation"}));
+    EXPECT_EQ(cmds[2].args, (std::vector<std::string>{"muzzle flash/flash"}));
+    EXPECT_EQ(cmds[3].args, (std::vector<std::string>{"10", "20"}));
+}
+
+TEST(InputScript, BadLinesNameFileLineAndReason) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"0 back", "s.txt:1: '0' is not a frame number"},
+        {"x back", "s.txt:1: 'x' is not a frame number"},
+        {"\n\n3", "s.txt:3: a command must follow"},
+        {"1 jump", "s.txt:1: unknown command 'jump'"},
+        {"1 tap", "s.txt:1: usage: tap TARGET [via CAMERA]"},
+        {"1 tap a via", "s.txt:1: usage: tap TARGET [via CAMERA]"},
+        {"1 move 1", "s.txt:1: usage: move X Y"},
+        {"1 accel 0 0 g", "s.txt:1: accel: 'g' is not a number"},
+        {"1 screen 0 100", "s.txt:1: screen: '0' is not a size"},
+        {"1 up now", "s.txt:1: usage: up"},
+        {"1 set slider", "s.txt:1: usage: set CONTROL VALUE"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseInputScriptText(c.text, "s.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Whole runs of the headless host: exit codes and one-line reasons.
+set -u
+bin="$1"
+root="$(pwd)"
+fail=0
+check() { # NAME EXPECTED_EXIT PATTERN -- ARGS...
+  local name="$1" want="$2" pattern="$3"; shift 4
+  local err code
+  err="$("$bin" --root "$root" "$@" 2>&1 >/dev/null)"; code=$?
+  if [ "$code" -ne "$want" ] || ! grep -qE -- "$pattern" <<<"$err"; then
+    echo "FAIL $name: exit $code (want $want), stderr: $err"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+check "truncated scene names the file" 1 "tests/hosts/headless/fixtures/truncated.json: not valid JSON" -- \
+  --scene tests/hosts/headless/fixtures/truncated.json --frames 2
+check "missing scene file" 1 "nowhere.json: cannot open" -- --scene nowhere.json --frames 1
+check "build index out of range" 2 "build list has" -- --scene 999 --frames 1
+check "unknown flag" 2 "unknown flag '--bogus'" -- --bogus
+check "bad dt" 2 "--dt" -- --dt 0
+check "demo runs" 0 "^$" -- --scene 0 --frames 30
+printf '1 tap\n' > "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
+check "bad input line" 2 "quindrel-bad-input.txt:1: usage: tap" -- --scene 0 --frames 1 \
+  --input "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
+rm -f "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
+lines="$("$bin" --root "$root" --scene 0 --frames 5 --trace - --watch spinner | grep -c '"event":"watch"')"
+[ "$lines" -eq 5 ] && echo "ok   watch every frame" || { echo "FAIL watch: $lines lines"; fail=1; }
+exit $fail
