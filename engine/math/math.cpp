@@ -44,6 +44,7 @@ Vec3 quatToEuler(Quat q) {
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) {
     t = clamp01(t);
+    if (t >= 1) return b;
     return a + (b - a) * t;
 }
 
@@ -54,6 +55,7 @@ float lerp(float a, float b, float t) {
 
 Quat nlerp(Quat a, Quat b, float t) {
     t = clamp01(t);
+    if (t >= 1) return b;  // the end value exactly, not a rounding of it
     if (glm::dot(a, b) < 0) b = -b;
     Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
            a.z + (b.z - a.z) * t);

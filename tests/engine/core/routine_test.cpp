@@ -233,3 +233,32 @@ TEST_F(Routines, WaitsAllocateNothing) {
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_GT(steps, 100);
 }
+
+#include "engine/core/interpolation.hpp"
+
+TEST_F(Routines, InterpolationEndsOnTheFrameAfterReachingOne) {
+    // rate 1/0.1 at dt 1/60: t reaches 1 in the 6th step (the first runs in the starting call),
+    // and the routine ends in the frame after that step.
+    GameObject& part = e.createObject("part");
+    Quat cocked = eulerToQuat({0, 0, 35});
+    RoutineRef r = probe->startRoutine(turnWorldRotation(part, identityQuat(), cocked, 0.1f));
+    EXPECT_GT(angleBetween(part.transform().rotation(), identityQuat()), 0.0f) << "first step at once";
+    int frames = 0;
+    while (r) {
+        step(e);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 6);
+    EXPECT_NEAR(angleBetween(part.transform().rotation(), cocked), 0, 1e-2);
+
+    RoutineRef back = probe->startRoutine(turnWorldRotation(part, cocked, identityQuat(), 0.07f));
+    step(e, 6);
+    EXPECT_FALSE(back);
+    EXPECT_EQ(part.transform().rotation(), identityQuat()) << "exact end: the identity itself";
+
+    probe->startRoutine(moveLocalPosition(part, {0, 0, 0}, {2, 0, 0}, 0.05f));
+    step(e, 4);
+    EXPECT_EQ(part.transform().localPosition(), Vec3(2, 0, 0));
+    probe->startRoutine(moveLocalPosition(part, {2, 0, 0}, {0, 0, 0}, 0.0f));
+    EXPECT_EQ(part.transform().localPosition(), Vec3(0, 0, 0)) << "no time: the end value at once";
+}
