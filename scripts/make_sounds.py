@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sound effects into game/assets/sounds/*.wav (16-bit mono, 44.1 kHz).
+
+Every sound is made here from noise, sines and envelopes, with a fixed seed, so the files are
+the same on every run. Run it again after changing a recipe.
+"""
+import math
+import random
+import struct
+import sys
+import wave
+from pathlib import Path
+
+RATE = 44100
+OUT = Path(__file__).resolve().parent.parent / "game" / "assets" / "sounds"
+
+
+def silence(seconds):
+    return [0.0] * int(seconds * RATE)
+
+
+def mix(*tracks):
+    n = max(len(t) for t in tracks)
+    out = [0.0] * n
+    for t in tracks:
+        for i, v in enumerate(t):
+            out[i] += v
+    return out
+
+
+def delay(track, seconds):
+    return silence(seconds) + track
+
+
+def noise(seconds, rng):
+    return [rng.uniform(-1, 1) for _ in range(int(seconds * RATE))]
+
+
+def lowpass(track, cutoff):
+    a = 1 - math.exp(-2 * math.pi * cutoff / RATE)
+    y, out = 0.0, []
+    for v in track:
+        y += a * (v - y)
+        out.append(y)
+    return out
+
+
+def highpass(track, cutoff):
+    low = lowpass(track, cutoff)
+    return [v - l for v, l in zip(track, low)]
+
+
+def decay(track, tau, attack=0.0005):
+    out = []
+    for i, v in enumerate(track):
+        t = i / RATE
+        env = min(1.0, t / attack) * math.exp(-t / tau)
+        out.append(v * env)
+    return out
+
+
+def tone(freq, seconds, tau, phase=0.0, sweep=0.0):
+    out = []
+    ph = phase
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        f = freq * (1 + sweep * t)
+        ph += 2 * math.pi * f / RATE
+        out.append(math.sin(ph) * math.exp(-t / tau))
+    return out
+
+
+def ring(partials, seconds, tau):
+    """A struck metal part: inharmonic partials, the higher ones dying sooner."""
+    tracks = [
+        [a * v for v in tone(f, seconds, tau * (partials[0][0] / f) ** 0.5)] for f, a in partials
+    ]
+    return mix(*tracks)
+
+
+def gain(track, g):
+    return [v * g for v in track]
+
+
+def click(rng, seconds=0.006, bright=6000):
+    return decay(highpass(noise(seconds, rng), bright), 0.0015)
+
+
+def normalise(track, peak=0.89):
+    m = max(abs(v) for v in track) or 1.0
+    return [v * peak / m for v in track]
+
+
+def fade_tail(track, seconds=0.01):
+    n = min(len(track), int(seconds * RATE))
+    for i in range(n):
+        track[len(track) - 1 - i] *= i / n
+    return track
+
+
+def write(name, track):
+    track = fade_tail(normalise(track))
+    OUT.mkdir(parents=True, exist_ok=True)
+    with wave.open(str(OUT / name), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, v)) * 32767)) for v in track))
+
+
+def main():
+    rng = random.Random(1873)
+
+    # The shot: a sharp crack, a body of filtered blast noise and a low thump that falls in pitch.
+    crack = decay(highpass(noise(0.05, rng), 3000), 0.004)
+    blast = decay(lowpass(noise(0.9, rng), 2200), 0.09)
+    rumble = decay(lowpass(noise(0.9, rng), 300), 0.25)
+    thump = gain(tone(95, 0.5, 0.08, sweep=-1.2), 0.9)
+    write("fire.wav", mix(gain(crack, 0.8), blast, gain(rumble, 0.7), thump))
+
+    # Cocking: the hammer's two clicks and the cylinder's ratchet, with a short metal ring.
+    metal = [(2900, 0.5), (4700, 0.35), (7300, 0.2)]
+    cock = mix(
+        click(rng),
+        delay(gain(ring(metal, 0.12, 0.02), 0.3), 0.0),
+        delay(click(rng, bright=4000), 0.07),
+        delay(gain(click(rng, bright=8000), 0.6), 0.11),
+        delay(gain(ring([(3400, 0.5), (5600, 0.3)], 0.15, 0.025), 0.35), 0.11),
+    )
+    write("hammer_cock.wav", cock)
+
+    # The hammer falling (and the dry click of an empty gun).
+    write("hammer_fall.wav", mix(click(rng, 0.008, 2500), gain(ring(metal, 0.18, 0.03), 0.5)))
+
+    # The cylinder swinging out and back: a slide of friction noise ending in a latch.
+    slide = decay(lowpass(highpass(noise(0.22, rng), 900), 5000), 0.12, attack=0.05)
+    latch = mix(click(rng, 0.01, 3000), gain(ring([(2300, 0.6), (3900, 0.3)], 0.2, 0.04), 0.6))
+    write("chamber_open.wav", mix(gain(slide, 0.5), delay(latch, 0.18)))
+    write("chamber_close.wav", mix(gain(latch, 1.0), delay(gain(slide[:4000], 0.3), 0.02)))
+
+    # A round pushed into a chamber.
+    write("bullet_in.wav", mix(click(rng, 0.01, 2000), gain(ring([(1800, 0.5), (3100, 0.3)], 0.12, 0.02), 0.5)))
+
+    # Brass: a shell leaving the gun and shells landing on the floor (two variants).
+    brass = [(3800, 0.6), (6100, 0.4), (8900, 0.25), (11700, 0.1)]
+    write("shell_drop.wav", mix(gain(click(rng), 0.4), ring(brass, 0.45, 0.09)))
+    floor1 = mix(ring([(4200, 0.6), (6900, 0.4), (9800, 0.2)], 0.35, 0.06),
+                 delay(gain(ring([(4250, 0.6), (7000, 0.3)], 0.25, 0.04), 0.45), 0.11))
+    floor2 = mix(ring([(3600, 0.6), (5900, 0.4), (8400, 0.2)], 0.35, 0.07),
+                 delay(gain(ring([(3650, 0.6), (6000, 0.3)], 0.2, 0.035), 0.4), 0.08))
+    write("shell_1.wav", floor1)
+    write("shell_2.wav", floor2)
+
+    # A soft button tick for the menus.
+    write("ui_tick.wav", decay(tone(1800, 0.05, 0.008), 0.008))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
