@@ -2,9 +2,18 @@
 
 #include <stdexcept>
 
+#include "engine/app/headless_app.hpp"
+#include "engine/storage/data_folder.hpp"
+#include "engine/storage/sqlite_settings.hpp"
+
 namespace headless {
 
-void installServices(engine::Engine&, const HeadlessOptions&) {}
+void installServices(engine::Engine& e, const HeadlessOptions& o) {
+    std::string file = o.settingsFile.empty() ? engine::defaultSettingsPath().string() : o.settingsFile;
+    e.setService<engine::Settings>(std::make_unique<engine::SqliteSettings>(e, file));
+    // No mixer: a headless run traces its sounds; tests that listen install one themselves.
+    engine::installHeadlessApp(e, {engine::appDataFolder().string(), o.onDevice});
+}
 
 ScriptWorld scriptWorld() {
     ScriptWorld w;
@@ -15,7 +24,7 @@ ScriptWorld scriptWorld() {
     w.controlPoint = [=](engine::Engine&, engine::GameObject&) -> engine::Vec2 { throw unavailable("click"); };
     w.setControl = [=](engine::Engine&, engine::GameObject&, const std::string&) { throw unavailable("set"); };
     w.setScreen = [](engine::Engine& e, int width, int height) {
-        e.setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        e.service<engine::Screen>().setSize(width, height);
     };
     return w;
 }
@@ -30,8 +39,13 @@ void traceWatched(engine::Engine& e, const std::vector<std::string>& paths) {
     }
 }
 
-bool quitRequested(engine::Engine&) { return false; }
+bool quitRequested(engine::Engine& e) {
+    auto* app = e.findService<engine::Application>();
+    return app && app->quitRequested();
+}
 
-void shutdown(engine::Engine&) {}
+void shutdown(engine::Engine& e) {
+    if (auto* store = dynamic_cast<engine::SqliteSettings*>(e.findService<engine::Settings>())) store->close();
+}
 
 }  // namespace headless
