@@ -10,24 +10,6 @@ void Transform::invalidate() {
     for (const auto& child : owner_->children()) child->transform().invalidate();
 }
 
-void Transform::setLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    dirty_ = false;
-    invalidate();
-}
-
-void Transform::setLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
-    dirty_ = false;
-    invalidate();
-}
-
-void Transform::setLocalScale(Vec3 s) {
-    localScale_ = s;
-    dirty_ = false;
-    invalidate();
-}
-
 void Transform::refresh() const {
     if (!dirty_) return;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *

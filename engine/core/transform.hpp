@@ -15,9 +15,19 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p);
-    void setLocalRotation(Quat q);
-    void setLocalScale(Vec3 s);
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        touched();
+    }
+    /// Normalises the rotation given.
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        touched();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        touched();
+    }
     /// Local Euler angles in degrees (convention of eulerToQuat).
     Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(eulerToQuat(degrees)); }
@@ -50,6 +60,11 @@ public:
 
 private:
     void refresh() const;
+    /// A local value changed: this object's and everything below's world values go stale.
+    void touched() {
+        dirty_ = false;
+        invalidate();
+    }
 
     GameObject* owner_;
     Vec3 localPosition_{0, 0, 0};

@@ -1,0 +1,3 @@
+add_executable(bench_animation ${CMAKE_CURRENT_LIST_DIR}/bench_animation.cpp)
+target_link_libraries(bench_animation PRIVATE engine_animation benchmark::benchmark_main)
+add_dependencies(benchmarks bench_animation)
