@@ -1,0 +1,81 @@
+#include "engine/ui/slider.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+namespace engine {
+
+float Slider::fit(float v) const {
+    if (std::isnan(v)) v = std::isnan(value_) ? minValue_ : value_;
+    float lo = std::min(minValue_, maxValue_);
+    float hi = std::max(minValue_, maxValue_);
+    v = std::clamp(v, lo, hi);
+    // Halves go to the even neighbour, as the authoring tools round.
+    if (wholeNumbers_) {
+        v = std::nearbyint(v);
+        float first = std::ceil(lo), last = std::floor(hi);
+        if (first <= last) v = std::clamp(v, first, last);
+    }
+    return v;
+}
+
+void Slider::setValue(float v) {
+    set(v, true);
+}
+
+void Slider::setValueWithoutNotify(float v) {
+    set(v, false);
+}
+
+void Slider::set(float v, bool notify) {
+    float before = value();
+    value_ = fit(v);
+    changed(before, notify);
+}
+
+void Slider::changed(float before, bool notify) {
+    float now = fit(value_);
+    value_ = now;
+    if (now == before) return;
+    traceState(jsonNumber(now));
+    if (notify) onValueChanged_.invoke(*this, now);
+}
+
+void Slider::setMinValue(float v) {
+    float before = value();
+    minValue_ = v;
+    changed(before, true);
+}
+
+void Slider::setMaxValue(float v) {
+    float before = value();
+    maxValue_ = v;
+    changed(before, true);
+}
+
+void Slider::setWholeNumbers(bool on) {
+    float before = value();
+    wholeNumbers_ = on;
+    changed(before, true);
+}
+
+float Slider::normalizedValue() const {
+    if (maxValue_ == minValue_) return 0;
+    return std::clamp((value() - minValue_) / (maxValue_ - minValue_), 0.f, 1.f);
+}
+
+void Slider::setNormalizedValue(float t) {
+    set(minValue_ + (maxValue_ - minValue_) * std::clamp(t, 0.f, 1.f), true);
+}
+
+void Slider::dragTo(Vec2 screen) {
+    if (!interactableNow()) return;
+    Rect r = layoutOf(gameObject()).rect;
+    if (r.width <= 0) return;
+    setNormalizedValue((screen.x - r.x) / r.width);
+}
+
+}  // namespace engine

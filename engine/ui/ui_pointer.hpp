@@ -1,0 +1,59 @@
+// Turns each frame's touches into presses, drags and clicks on the controls of every canvas.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/selectable.hpp"
+
+namespace engine {
+
+class Canvas;
+
+/// One per engine (a service, installed by the first canvas). The canvases call process() at
+/// frame step 4; it runs once per frame for all of them:
+/// - a touch that began presses the topmost control under it (canvases by sortingOrder, within
+///   a canvas later objects above earlier ones; images and texts with raycastTarget and every
+///   control cover what lies below). The nearest Selectable at or above the touched object is
+///   pressed when it is interactable; the nearest control that drags becomes the drag target.
+/// - a touch that moved drags: sliders and scroll bars at once, scroll views once the finger
+///   has moved dragThreshold pixels, which also cancels the press of a control inside them.
+/// - a touch that ended clicks the pressed control when it is still interactable and the
+///   release is over it. A cancelled touch does nothing.
+class UiPointer : public Service {
+public:
+    static constexpr float kDefaultDragThreshold = 10;
+
+    static UiPointer& of(Engine& engine);
+
+    /// Handles this frame's touches once, whichever canvas asks first.
+    void process(Engine& engine);
+
+    /// The topmost object that catches a touch at a screen point, or nullptr.
+    GameObject* hitObject(Engine& engine, Vec2 screen) const;
+    /// The root canvases of the scene from the bottom one to the top one.
+    std::vector<Canvas*> canvasesInOrder(Engine& engine) const;
+
+    float dragThreshold() const { return dragThreshold_; }
+    void setDragThreshold(float pixels) { dragThreshold_ = pixels; }
+
+private:
+    struct Press {
+        int id = 0;
+        Ref<Selectable> pressed;
+        Ref<Control> dragTarget;
+        Vec2 start{0, 0};
+        Vec2 last{0, 0};
+        bool dragging = false;
+    };
+
+    void began(Engine& engine, int id, Vec2 at);
+    void moved(Press& p, Vec2 at);
+    void ended(Engine& engine, Press& p, Vec2 at);
+
+    long long lastFrame_ = -1;
+    float dragThreshold_ = kDefaultDragThreshold;
+    std::vector<Press> presses_;
+};
+
+}  // namespace engine

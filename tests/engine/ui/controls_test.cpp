@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/image.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/toggle.hpp"
+#include "engine/ui/ui_control_access.hpp"
+#include "tests/engine/ui/ui_fixture.hpp"
+
+using namespace engine;
+using uitest::UiTest;
+
+namespace {
+
+struct SliderCase {
+    const char* name;
+    bool wholeNumbers;
+    float set;
+    float expected;
+    bool changes;
+};
+
+class SliderFromCode : public UiTest, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderFromCode, ClampsRoundsAndRaisesOnlyOnChange) {
+    const SliderCase& c = GetParam();
+    Slider& s = widget("slider", {540, 960}, {600, 80}).addComponent<Slider>();
+    s.setMinValue(1);
+    s.setMaxValue(5);
+    s.setWholeNumbers(c.wholeNumbers);
+    s.setValue(2);
+    std::vector<float> seen;
+    s.onValueChanged().addListener([&](float v) { seen.push_back(v); });
+    e.trace().clear();
+
+    s.setValue(c.set);
+
+    EXPECT_FLOAT_EQ(s.value(), c.expected);
+    EXPECT_EQ(seen, c.changes ? std::vector<float>{c.expected} : std::vector<float>{});
+    EXPECT_EQ(traced("control").size(), c.changes ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderFromCode,
+                         ::testing::Values(SliderCase{"same", false, 2, 2, false},
+                                           SliderCase{"inside", false, 3.25f, 3.25f, true},
+                                           SliderCase{"above", false, 9, 5, true},
+                                           SliderCase{"below", false, -3, 1, true},
+                                           SliderCase{"wholeRoundsUp", true, 3.6f, 4, true},
+                                           SliderCase{"wholeHalfToEven", true, 2.5f, 2, false},
+                                           SliderCase{"wholeHalfToEvenUp", true, 3.5f, 4, true},
+                                           SliderCase{"wholeClamped", true, 7.7f, 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, WithoutNotifyChangesQuietlyButTraces) {
+    Slider& s = widget("slider", {540, 960}, {600, 80}).addComponent<Slider>();
+    Toggle& t = widget("toggle", {540, 400}, {80, 80}).addComponent<Toggle>();
+    int events = 0;
+    s.onValueChanged().addListener([&](float) { ++events; });
+    t.onValueChanged().addListener([&](bool) { ++events; });
+    s.setValueWithoutNotify(0.3f);
+    t.setIsOnWithoutNotify(false);
+    EXPECT_EQ(events, 0);
+    EXPECT_FLOAT_EQ(s.value(), 0.3f);
+    EXPECT_FALSE(t.isOn());
+    auto lines = traced("control");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\"type\":\"Slider\",\"value\":0.3}"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"type\":\"Toggle\",\"value\":false}"), std::string::npos) << lines[1];
+}
+
+TEST_F(UiTest, ToggleClickFlipsOnceAndShowsItsGraphic) {
+    GameObject& g = widget("toggle", {540, 960}, {100, 100});
+    Toggle& t = g.addComponent<Toggle>();
+    GameObject& check = widget("check", {50, 50}, {60, 60}, &g);
+    t.setGraphic(check.ref());
+    std::vector<bool> seen;
+    t.onValueChanged().addListener([&](bool on) { seen.push_back(on); });
+
+    tap({540, 960});
+    EXPECT_FALSE(t.isOn());
+    EXPECT_FALSE(check.activeSelf());
+    tap({540, 960});
+    EXPECT_TRUE(t.isOn());
+    EXPECT_TRUE(check.activeSelf());
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameInteractableControl) {
+    int a = 0, b = 0;
+    Button& left = button("a", {300, 960}, {200, 200}, &a);
+    button("b", {800, 960}, {200, 200}, &b);
+
+    down({300, 960});
+    up({800, 960});
+    EXPECT_EQ(a + b, 0) << "released on another button";
+
+    down({300, 960});
+    move({310, 1000});
+    up({310, 1000});
+    EXPECT_EQ(a, 1) << "moved but stayed on it";
+
+    down({300, 960});
+    left.setInteractable(false);
+    up({300, 960});
+    EXPECT_EQ(a, 1) << "made non-interactable while pressed";
+
+    left.setInteractable(true);
+    down({300, 960});
+    e.input().pointerCancel(1);
+    enginetest::step(e, 2);
+    EXPECT_EQ(a, 1) << "cancelled";
+
+    auto lines = traced("interactable");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\"object\":\"Canvas/a\",\"type\":\"Button\",\"value\":false"),
+              std::string::npos)
+        << lines[0];
+}
+
+TEST_F(UiTest, NonInteractableButtonIgnoresClicksAndCoversWhatIsBelow) {
+    int below = 0, top = 0;
+    button("below", {540, 960}, {400, 400}, &below);
+    Button& disabled = button("top", {540, 960}, {200, 200}, &top);
+    disabled.setInteractable(false);
+
+    tap({540, 960});
+    disabled.click();
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(below, 0) << "the touch fell through the disabled button";
+
+    tap({700, 960});  // outside the top one, on the one below
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(UiTest, TopmostControlTakesThePress) {
+    int first = 0, second = 0, underImage = 0;
+    button("first", {540, 960}, {300, 300}, &first);
+    button("second", {540, 960}, {300, 300}, &second);
+    tap({540, 960});
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1) << "the later sibling is drawn on top";
+
+    // A canvas sorted higher wins, though it comes earlier in the scene.
+    GameObject& overlay = e.createObject("Overlay");
+    Canvas& top = overlay.addComponent<Canvas>();
+    top.setSortingOrder(5);
+    canvas->setSortingOrder(1);
+    int overlayClicks = 0;
+    button("cover", {540, 960}, {100, 100}, &overlayClicks, &overlay);
+    tap({540, 960});
+    EXPECT_EQ(overlayClicks, 1);
+    EXPECT_EQ(second, 1);
+
+    // An image with raycastTarget covers; without it, touches pass through.
+    button("behind", {200, 200}, {100, 100}, &underImage);
+    Image& shade = widget("shade", {200, 200}, {300, 300}).addComponent<Image>();
+    tap({200, 200});
+    EXPECT_EQ(underImage, 0);
+    shade.setRaycastTarget(false);
+    tap({200, 200});
+    EXPECT_EQ(underImage, 1);
+}
+
+TEST_F(UiTest, HandlerExceptionIsLoggedAndOthersStillRun) {
+    int after = 0;
+    Button& b = button("b", {540, 960}, {200, 200}, &after);
+    b.onClick().removeAllListeners();
+    b.onClick().addListener([] { throw std::runtime_error("boom"); });
+    b.onClick().addListener([&] { ++after; });
+    tap({540, 960});
+    EXPECT_EQ(after, 1);
+    auto logs = traced("log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("Button on 'Canvas/b'"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[0].find("boom"), std::string::npos) << logs[0];
+}
+
+TEST_F(UiTest, SliderFollowsTheFinger) {
+    Slider& s = widget("slider", {540, 960}, {1000, 100}).addComponent<Slider>();
+    s.setMaxValue(10);
+    std::vector<float> seen;
+    s.onValueChanged().addListener([&](float v) { seen.push_back(v); });
+    down({40 + 250, 960});  // a quarter along
+    EXPECT_FLOAT_EQ(s.value(), 2.5f);
+    move({40 + 750, 990});
+    EXPECT_FLOAT_EQ(s.value(), 7.5f);
+    move({2000, 990});  // past the end
+    up({2000, 990});
+    EXPECT_FLOAT_EQ(s.value(), 10);
+    EXPECT_EQ(seen, (std::vector<float>{2.5f, 7.5f, 10}));
+}
+
+TEST_F(UiTest, HostSetsControlsAsAHandWould) {
+    GameObject& sg = widget("slider", {540, 960}, {600, 80});
+    Slider& s = sg.addComponent<Slider>();
+    GameObject& tg = widget("toggle", {540, 400}, {80, 80});
+    Toggle& t = tg.addComponent<Toggle>();
+    int events = 0;
+    s.onValueChanged().addListener([&](float) { ++events; });
+    t.onValueChanged().addListener([&](bool) { ++events; });
+
+    setControlFromUser(sg, "0.75");
+    setControlFromUser(tg, "0");
+    setControlFromUser(tg, "false");  // no change
+    EXPECT_FLOAT_EQ(s.value(), 0.75f);
+    EXPECT_FALSE(t.isOn());
+    EXPECT_EQ(events, 2);
+
+    s.setInteractable(false);
+    setControlFromUser(sg, "0.1");
+    EXPECT_FLOAT_EQ(s.value(), 0.75f);
+
+    EXPECT_THROW(setControlFromUser(sg, "half"), std::invalid_argument);
+    EXPECT_THROW(setControlFromUser(tg, "yes"), std::invalid_argument);
+    int clicks = 0;
+    try {
+        setControlFromUser(button("b", {100, 100}, {50, 50}, &clicks).gameObject(), "1");
+        ADD_FAILURE() << "a button cannot be set";
+    } catch (const std::invalid_argument& err) {
+        EXPECT_NE(std::string(err.what()).find("'Canvas/b'"), std::string::npos) << err.what();
+    }
+
+    std::optional<Vec2> centre = controlScreenCenter(sg);
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, Vec2(540, 960));
+    EXPECT_FALSE(controlScreenCenter(e.createObject("plain")));
+}
+
+}  // namespace
