@@ -7,6 +7,7 @@ namespace engine {
 void Renderer::setSprite(std::string name) {
     if (name == sprite_) return;
     sprite_ = std::move(name);
+    if (!gameObject().live()) return;  // a template being built: nothing to tell yet
     if (auto ev = engine().trace().event(trace_events::renderer, &gameObject()))
         ev.boolean("enabled", enabled()).str("sprite", sprite_);
 }

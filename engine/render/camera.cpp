@@ -1,0 +1,196 @@
+#include "engine/render/camera.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+/// The enabled cameras on active objects: a handful, so lookups need no scene walk.
+class CameraList : public Service {
+public:
+    static CameraList& of(Engine& engine) {
+        if (CameraList* l = engine.findService<CameraList>()) return *l;
+        return engine.setService(std::make_unique<CameraList>());
+    }
+    void add(Camera& c) {
+        if (c.membership_.list == this) return;
+        c.membership_.list = this;
+        cameras.push_back(&c);
+    }
+    void remove(Camera& c) {
+        if (c.membership_.list != this) return;
+        std::erase(cameras, &c);
+        c.membership_.list = nullptr;
+    }
+    std::vector<Camera*> cameras;  // in the order they were enabled
+};
+
+namespace {
+
+// A component's place in scene order: the indices down from the roots, then on its object.
+std::vector<std::size_t> sceneKey(const Engine& engine, const Component& c) {
+    std::vector<std::size_t> key;
+    const GameObject* o = &c.gameObject();
+    const auto& comps = o->components();
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].get() == &c) key.push_back(i);
+    for (; o; o = o->parent()) {
+        const auto& siblings = o->parent() ? o->parent()->children() : engine.roots();
+        for (std::size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i].get() == o) key.push_back(i);
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+float drawDepth(const Camera& c) {
+    return std::isnan(c.depth) ? 0.0f : c.depth;
+}
+
+float guarded(float v) {
+    return std::abs(v) < 1e-12f ? std::copysign(1e-12f, v) : v;
+}
+
+}  // namespace
+
+Camera::~Camera() {
+    leaveList();
+}
+
+void Camera::onEnable() {
+    CameraList::of(engine()).add(*this);
+}
+void Camera::onDisable() {
+    leaveList();
+}
+void Camera::onDestroy() {
+    leaveList();
+}
+
+void Camera::leaveList() {
+    if (membership_.list) membership_.list->remove(*this);
+}
+
+Vec2 Camera::screen() const {
+    return glm::max(engine().screenSize(), Vec2(1, 1));
+}
+
+float Camera::aspect() const {
+    Vec2 s = screen();
+    return s.x / s.y;
+}
+
+float Camera::tanHalfFov() const {
+    float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1e-3f, 179.0f) : 60.0f;
+    return std::tan(glm::radians(fov) * 0.5f);
+}
+
+Ray Camera::screenPointToRay(Vec2 pixel) const {
+    Vec2 s = screen();
+    float nx = 2 * pixel.x / s.x - 1, ny = 2 * pixel.y / s.y - 1;
+    const Transform& t = gameObject().transform();
+    Quat rot = t.rotation();
+    Vec3 localOrigin, localDir;
+    if (orthographic) {
+        localOrigin = Vec3(nx * orthographicSize * aspect(), ny * orthographicSize, nearClipPlane);
+        localDir = Vec3(0, 0, 1);
+    } else {
+        float th = tanHalfFov();
+        localDir = Vec3(nx * th * aspect(), ny * th, 1);
+        localOrigin = localDir * nearClipPlane;
+    }
+    return Ray{t.position() + rot * localOrigin, glm::normalize(rot * localDir)};
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world) const {
+    const Transform& t = gameObject().transform();
+    Vec3 local = glm::conjugate(t.rotation()) * (world - t.position());
+    Vec2 s = screen();
+    float nx, ny;
+    if (orthographic) {
+        nx = local.x / guarded(orthographicSize * aspect());
+        ny = local.y / guarded(orthographicSize);
+    } else {
+        float z = guarded(local.z), th = tanHalfFov();
+        nx = local.x / (z * th * aspect());
+        ny = local.y / (z * th);
+    }
+    return Vec3((nx + 1) * 0.5f * s.x, (ny + 1) * 0.5f * s.y, local.z);
+}
+
+Vec3 Camera::screenToWorldPoint(Vec3 screenPoint) const {
+    Vec2 s = screen();
+    float nx = 2 * screenPoint.x / s.x - 1, ny = 2 * screenPoint.y / s.y - 1, z = screenPoint.z;
+    Vec3 local;
+    if (orthographic) {
+        local = Vec3(nx * orthographicSize * aspect(), ny * orthographicSize, z);
+    } else {
+        float th = tanHalfFov();
+        local = Vec3(nx * th * aspect() * z, ny * th * z, z);
+    }
+    const Transform& t = gameObject().transform();
+    return t.position() + t.rotation() * local;
+}
+
+Mat4 Camera::viewMatrix() const {
+    const Transform& t = gameObject().transform();
+    Mat4 pose = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    // Forward is +z here and -z in the graphics convention: flip z after the inverse pose.
+    return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(pose);
+}
+
+Mat4 Camera::projectionMatrix() const {
+    if (orthographic) {
+        float h = orthographicSize, w = h * aspect();
+        return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+    }
+    float fov = 2 * std::atan(tanHalfFov());
+    return glm::perspective(fov, aspect(), nearClipPlane, farClipPlane);
+}
+
+Ref<Camera> mainCamera(Engine& engine) {
+    Camera* best = nullptr;
+    std::vector<std::size_t> bestKey;
+    if (CameraList* list = engine.findService<CameraList>()) {
+        for (Camera* c : list->cameras) {
+            if (!c->isActiveAndEnabled() || c->gameObject().tag() != "MainCamera") continue;
+            if (!best) {
+                best = c;
+                continue;
+            }
+            if (bestKey.empty()) bestKey = sceneKey(engine, *best);
+            std::vector<std::size_t> key = sceneKey(engine, *c);
+            if (key < bestKey) {
+                best = c;
+                bestKey = std::move(key);
+            }
+        }
+    }
+    if (!best)
+        return Ref<Camera>::missing(
+            "main camera (an enabled camera on an active object tagged \"MainCamera\")");
+    return best->refAs(best);
+}
+
+std::vector<Ref<Camera>> allCameras(Engine& engine) {
+    struct Entry {
+        Camera* camera;
+        std::vector<std::size_t> key;
+    };
+    std::vector<Entry> entries;
+    if (CameraList* list = engine.findService<CameraList>())
+        for (Camera* c : list->cameras)
+            if (c->isActiveAndEnabled()) entries.push_back({c, sceneKey(engine, *c)});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        float da = drawDepth(*a.camera), db = drawDepth(*b.camera);
+        if (da != db) return da < db;
+        return a.key < b.key;
+    });
+    std::vector<Ref<Camera>> out;
+    for (const Entry& e : entries) out.push_back(e.camera->refAs(e.camera));
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// Cameras: how the world maps to the screen, for touch rays now and the renderer later.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/math/math.hpp"
+#include "engine/physics/physics_world.hpp"
+
+namespace engine {
+
+class CameraList;
+
+/// What a camera clears before it draws.
+enum class ClearFlags : std::uint8_t { Color, Depth, Nothing };
+
+/// A camera looks along its object's +z (forward) with +y up; its object's scale is ignored.
+/// Screen pixels start at the bottom left; the aspect comes from Engine::screenSize().
+class Camera : public Component {
+public:
+    static constexpr std::string_view kType = "Camera";
+
+    bool orthographic = false;
+    float fieldOfView = 60;      ///< vertical, degrees (perspective)
+    float orthographicSize = 5;  ///< half the view's height in world units (orthographic)
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    float depth = 0;  ///< draw order: lower draws first
+    ClearFlags clearFlags = ClearFlags::Color;
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+
+    /// Width over height of the screen.
+    float aspect() const;
+    /// The ray from the near plane through a screen pixel.
+    Ray screenPointToRay(Vec2 pixel) const;
+    /// A world point to (pixel x, pixel y, distance along forward from the camera).
+    Vec3 worldToScreenPoint(Vec3 world) const;
+    /// The inverse of worldToScreenPoint.
+    Vec3 screenToWorldPoint(Vec3 screen) const;
+
+    /// World to camera space, in the usual graphics convention (the camera looks down -z).
+    Mat4 viewMatrix() const;
+    /// Camera space to clip space (OpenGL depth range -1..1).
+    Mat4 projectionMatrix() const;
+
+    ~Camera() override;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class CameraList;
+    // Membership in the engine's camera list; a copy starts outside it.
+    struct Membership {
+        CameraList* list = nullptr;
+        Membership() = default;
+        Membership(const Membership&) {}
+        Membership& operator=(const Membership&) { return *this; }
+    };
+    void leaveList();
+    float tanHalfFov() const;
+    Vec2 screen() const;
+
+    Membership membership_;
+};
+
+/// The main camera: the first enabled camera, in scene order, whose object is active and tagged
+/// "MainCamera". Empty (naming what was looked for) when there is none.
+Ref<Camera> mainCamera(Engine& engine);
+
+/// Every enabled camera on an active object, in draw order: by depth, then scene order.
+std::vector<Ref<Camera>> allCameras(Engine& engine);
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+// Registers the camera and display types with their scene-file fields.
+#pragma once
+
+#include "engine/scene/registry.hpp"
+
+namespace engine {
+
+/// "Camera", "SpriteRenderer" and "MeshDisplay".
+void registerRender(Registry& registry);
+
+}  // namespace engine

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/physics/collider.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh_display.hpp"
+#include "engine/render/register_render.hpp"
+#include "engine/render/sprite_atlas.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "tests/engine/support/probe.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Render : ::testing::Test {
+    Engine e;
+    void SetUp() override { e.setScreenSize(Vec2(800, 600)); }
+
+    Camera& camera(const std::string& name, Vec3 at, bool orthographic,
+                   const std::string& tag = "MainCamera") {
+        GameObject& o = e.createObject(name);
+        o.setTag(tag);
+        o.transform().setPosition(at);
+        Camera& c = o.addComponent<Camera>();
+        c.orthographic = orthographic;
+        return c;
+    }
+};
+
+// A tap through either kind of camera finds the nearest collider under it, and nothing beyond
+// the maximum distance.
+TEST_F(Render, TapRaysHitTheNearestColliderWithinReach) {
+    BoxCollider& near = e.createObject("near").addComponent<BoxCollider>();
+    GameObject& far = e.createObject("far");
+    far.transform().setPosition(Vec3(0, 0, 5));
+    far.transform().setLocalScale(Vec3(6, 6, 1));
+    far.addComponent<BoxCollider>();
+    GameObject& side = e.createObject("side");
+    side.transform().setPosition(Vec3(2, 1, 0));
+    side.addComponent<SphereCollider>().setRadius(0.25f);
+
+    for (bool ortho : {true, false}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        Camera& cam = camera(ortho ? "ortho" : "persp", Vec3(0, 0, -10), ortho);
+        Vec2 centre(400, 300);
+        auto hit = raycast(e, cam.screenPointToRay(centre), 1000);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object.get(), &near.gameObject());
+        // The ray starts on the near plane, 0.3 in front of the camera.
+        EXPECT_NEAR(hit->distance, 9.5f - 0.3f, 1e-4f);
+        EXPECT_FALSE(raycast(e, cam.screenPointToRay(centre), 9.1f));
+
+        // A tap where an object's centre shows hits that object.
+        Vec3 screen = cam.worldToScreenPoint(side.getComponent<SphereCollider>()->worldCenter());
+        auto sideHit = raycast(e, cam.screenPointToRay(Vec2(screen)), 1000);
+        ASSERT_TRUE(sideHit);
+        EXPECT_EQ(sideHit->object.get(), &side);
+
+        // Off the near box but on the wide far one.
+        Vec3 offNear = cam.worldToScreenPoint(Vec3(-2, -2, 0));
+        auto farHit = raycast(e, cam.screenPointToRay(Vec2(offNear)), 1000);
+        ASSERT_TRUE(farHit);
+        EXPECT_EQ(farHit->object.get(), &far);
+        e.destroy(cam.gameObject());
+    }
+}
+
+TEST_F(Render, ScreenPointsAndRaysRoundTrip) {
+    struct Case {
+        const char* what;
+        bool ortho;
+        Vec3 euler;
+    };
+    const Case cases[] = {
+        {"orthographic", true, Vec3(0)},
+        {"perspective", false, Vec3(0)},
+        {"orthographic, turned", true, Vec3(20, -35, 10)},
+        {"perspective, turned", false, Vec3(-15, 60, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Camera& cam = camera("cam", Vec3(1, 2, -7), c.ortho);
+        cam.gameObject().transform().setLocalEulerAngles(c.euler);
+        cam.orthographicSize = 3;
+        cam.fieldOfView = 50;
+        const Mat4 viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+        for (Vec2 pixel : {Vec2(0, 0), Vec2(800, 600), Vec2(123, 456), Vec2(400, 300)}) {
+            Ray ray = cam.screenPointToRay(pixel);
+            Vec3 origin = cam.worldToScreenPoint(ray.origin);
+            EXPECT_NEAR(origin.x, pixel.x, 1e-2f);
+            EXPECT_NEAR(origin.y, pixel.y, 1e-2f);
+            EXPECT_NEAR(origin.z, cam.nearClipPlane, 1e-4f);
+            for (float along : {1.0f, 25.0f}) {
+                Vec3 world = ray.origin + ray.direction * along;
+                Vec3 s = cam.worldToScreenPoint(world);
+                EXPECT_NEAR(s.x, pixel.x, 1e-2f);
+                EXPECT_NEAR(s.y, pixel.y, 1e-2f);
+                EXPECT_NEAR(glm::distance(cam.screenToWorldPoint(s), world), 0, 1e-3f);
+                // The renderer's matrices put the point on the same pixel.
+                Vec4 clip = viewProjection * Vec4(world, 1);
+                EXPECT_NEAR((clip.x / clip.w + 1) * 400, pixel.x, 1e-2f);
+                EXPECT_NEAR((clip.y / clip.w + 1) * 300, pixel.y, 1e-2f);
+            }
+        }
+        // The bottom left pixel is the bottom left of the view, looking along +z.
+        Camera& plain = camera("plain", Vec3(0), c.ortho);
+        Vec3 corner = plain.worldToScreenPoint(Vec3(-1, -1, 5));
+        EXPECT_LT(corner.x, 400);
+        EXPECT_LT(corner.y, 300);
+        EXPECT_EQ(corner.z, 5);
+        e.destroy(plain.gameObject());
+        e.destroy(cam.gameObject());
+    }
+}
+
+TEST_F(Render, OrthographicSizeIsHalfTheViewHeight) {
+    Camera& cam = camera("cam", Vec3(0), true);
+    cam.orthographicSize = 2;
+    EXPECT_NEAR(cam.worldToScreenPoint(Vec3(0, 2, 1)).y, 600, 1e-3f);
+    EXPECT_NEAR(cam.worldToScreenPoint(Vec3(2 * 800.0f / 600, 0, 1)).x, 800, 1e-3f);
+    Camera& persp = camera("persp", Vec3(0), false);
+    persp.fieldOfView = 90;  // at distance 1 the view is 2 high
+    EXPECT_NEAR(persp.worldToScreenPoint(Vec3(0, 1, 1)).y, 600, 1e-3f);
+}
+
+TEST_F(Render, MainCameraIsTheFirstEnabledTaggedCameraInSceneOrder) {
+    EXPECT_FALSE(mainCamera(e));
+    EXPECT_NE(mainCamera(e).what().find("MainCamera"), std::string::npos);
+    EXPECT_THROW(mainCamera(e)->depth, MissingReference);
+
+    Camera& a = camera("a", Vec3(0), false);
+    Camera& b = camera("b", Vec3(0), false);
+    camera("untagged", Vec3(0), false, "Untagged");
+    GameObject& holder = e.createObject("holder");
+    holder.setTag("MainCamera");
+    holder.setActive(false);
+    holder.addComponent<Camera>();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Camera* expect;
+    };
+    const Case cases[] = {
+        {"first in scene order", [] {}, &a},
+        {"the first disabled", [&] { a.setEnabled(false); }, &b},
+        {"re-enabled: scene order, not enable order", [&] { a.setEnabled(true); }, &a},
+        {"the first on an inactive object", [&] { a.gameObject().setActive(false); }, &b},
+        {"the second untagged", [&] { b.gameObject().setTag("Player"); }, nullptr},
+        {"a camera on an object made active", [&] { holder.setActive(true); },
+         holder.getComponent<Camera>().get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(mainCamera(e).get(), c.expect);
+    }
+
+    // Draw order: by depth, then scene order.
+    holder.getComponent<Camera>()->depth = -1;
+    auto all = allCameras(e);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->gameObject().name(), "holder");
+    EXPECT_EQ(all[1]->gameObject().name(), "b");
+    EXPECT_EQ(all[2]->gameObject().name(), "untagged");
+}
+
+TEST_F(Render, RenderersAndCamerasTraceTheirSwitches) {
+    e.trace().setRecording(true);
+    GameObject& bullet = e.createObject("bullet");
+    SpriteRenderer& sprite = bullet.addComponent<SpriteRenderer>();
+    sprite.setSprite("round");
+    sprite.setSprite("round");  // no change, no line
+    sprite.setEnabled(false);
+    MeshDisplay& mesh = e.createObject("zrno").addComponent<MeshDisplay>();
+    mesh.setEnabled(false);
+    Camera& cam = camera("Camera Options", Vec3(0), true);
+    cam.setEnabled(false);
+    const std::vector<std::string> expected = {
+        R"({"frame":0,"time":0,"event":"renderer","object":"bullet","enabled":true,"sprite":"round"})",
+        R"({"frame":0,"time":0,"event":"renderer","object":"bullet","enabled":false,"sprite":"round"})",
+        R"({"frame":0,"time":0,"event":"renderer","object":"zrno","enabled":false,"sprite":""})",
+        R"({"frame":0,"time":0,"event":"enabled","object":"Camera Options","type":"Camera","value":false})",
+    };
+    EXPECT_EQ(e.trace().lines(), expected);
+}
+
+struct RenderFiles : Render {
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("quindrel-render-" + std::to_string(::getpid()));
+    Registry* registry = nullptr;
+    std::ostringstream log;
+
+    void SetUp() override {
+        Render::SetUp();
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "sprites");
+        e.setAssetRoot(root.string());
+        e.setLogOutput(&log);
+        registry = &e.setService(std::make_unique<Registry>());
+        registerRender(*registry);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(root / name) << text;
+    }
+    std::vector<std::unique_ptr<GameObject>> load(const std::string& objects) {
+        write("scenes/s.json", "{\"objects\": [" + objects + "]}");
+        return buildScene(e, *registry, "scenes/s.json");
+    }
+};
+
+TEST_F(RenderFiles, ScenesSetCameraAndDisplayFields) {
+    auto built = load(R"({"name": "cam", "tag": "MainCamera", "components": [
+          {"type": "Camera", "orthographic": true, "orthographicSize": 4.5, "depth": 2,
+           "clearFlags": "depth", "nearClipPlane": 0.1}]},
+        {"name": "camo", "components": [
+          {"type": "SpriteRenderer", "sprite": "camo 2", "image": "sprites/camo.json",
+           "color": "#ff000080", "sortingOrder": 3, "flipX": true},
+          {"type": "MeshDisplay", "mesh": "shell", "enabled": false}]})");
+    for (auto& o : built) e.attach(std::move(o));
+    Camera& cam = *mainCamera(e);
+    EXPECT_TRUE(cam.orthographic);
+    EXPECT_EQ(cam.orthographicSize, 4.5f);
+    EXPECT_EQ(cam.clearFlags, ClearFlags::Depth);
+    EXPECT_EQ(cam.nearClipPlane, 0.1f);
+    auto sprite = e.find("camo")->getComponent<SpriteRenderer>();
+    EXPECT_EQ(sprite->sprite(), "camo 2");
+    EXPECT_TRUE(sprite->usesAtlas());
+    EXPECT_EQ(sprite->sortingOrder, 3);
+    EXPECT_TRUE(sprite->flipX);
+    EXPECT_FALSE(sprite->flipY);
+    EXPECT_NEAR(sprite->color.a, 128 / 255.0f, 1e-6f);
+    EXPECT_FALSE(e.find("camo")->getComponent<MeshDisplay>()->enabled());
+
+    EXPECT_THROW(load(R"({"name": "c", "components": [{"type": "Camera", "clearFlags": "sky"}]})"),
+                 SceneError);
+}
+
+TEST_F(RenderFiles, SpriteAtlasesLoadOrFallBackToEmptyWithOneWarning) {
+    write("sprites/camo.json", R"({"image": "camo.png", "pixelsPerUnit": 50, "sprites": {
+        "camo 1": {"rect": [0, 0, 64, 32]},
+        "camo 2": {"rect": [64, 0, 64, 32], "pivot": [0, 1]}}})");
+    SpriteAtlas atlas = loadSpriteAtlas(e, "sprites/camo.json");
+    EXPECT_EQ(atlas.image, "sprites/camo.png");
+    EXPECT_EQ(atlas.pixelsPerUnit, 50);
+    ASSERT_NE(atlas.find("camo 2"), nullptr);
+    EXPECT_EQ(atlas.find("camo 2")->rect, Vec4(64, 0, 64, 32));
+    EXPECT_EQ(atlas.find("camo 2")->pivot, Vec2(0, 1));
+    EXPECT_EQ(atlas.find("camo 1")->pivot, Vec2(0.5f, 0.5f));
+    EXPECT_EQ(atlas.find("camo 3"), nullptr);
+    EXPECT_EQ(log.str(), "");
+
+    struct Broken {
+        const char* text;
+        const char* mentions;
+    };
+    const Broken broken[] = {
+        {"{not json", "not valid JSON"},
+        {R"({"sprites": {}})", "/image"},
+        {R"({"image": "a.png", "sprites": {"x": {"rect": [0, 0, -1, 4]}}})", "/sprites/x/rect"},
+        {R"({"image": "a.png", "sprites": {"x": {"rect": [0, 0], "pivot": [0, 0]}}})",
+         "/sprites/x/rect"},
+        {R"({"image": "a.png", "pixelsPerUnit": 0, "sprites": {}})", "/pixelsPerUnit"},
+    };
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.text);
+        log.str("");
+        write("sprites/broken.json", b.text);
+        EXPECT_TRUE(loadSpriteAtlas(e, "sprites/broken.json").sprites.empty());
+        std::string text = log.str();
+        EXPECT_NE(text.find(b.mentions), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+    log.str("");
+    EXPECT_TRUE(loadSpriteAtlas(e, "sprites/missing.json").sprites.empty());
+    EXPECT_NE(log.str().find("[warning] sprite atlas 'sprites/missing.json' not found"),
+              std::string::npos);
+}
+
+}  // namespace
