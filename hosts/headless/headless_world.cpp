@@ -3,8 +3,11 @@
 #include <stdexcept>
 
 #include "engine/app/headless_app.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/sqlite_settings.hpp"
+#include "engine/ui/ui_control_access.hpp"
 
 namespace headless {
 
@@ -17,12 +20,28 @@ void installServices(engine::Engine& e, const HeadlessOptions& o) {
 
 ScriptWorld scriptWorld() {
     ScriptWorld w;
-    auto unavailable = [](const char* what) { return std::runtime_error(std::string(what) + " is not available yet"); };
-    w.targetPoint = [=](engine::Engine&, engine::GameObject&, const std::string&) -> engine::Vec2 {
-        throw unavailable("tap");
+    w.targetPoint = [](engine::Engine& e, engine::GameObject& target, const std::string& cameraPath) {
+        engine::Ref<engine::Collider> collider = target.getComponent<engine::Collider>();
+        if (!collider) throw std::runtime_error("'" + target.path() + "' has no collider to aim at");
+        engine::Ref<engine::Camera> camera;
+        if (cameraPath.empty()) {
+            camera = engine::mainCamera(e);
+        } else {
+            engine::Ref<engine::GameObject> holder = e.find(cameraPath);
+            if (!holder) throw std::runtime_error("no active " + holder.what());
+            camera = holder->getComponent<engine::Camera>();
+        }
+        if (!camera) throw std::runtime_error("no camera to tap through: " + camera.what());
+        engine::Vec3 p = camera->worldToScreenPoint(collider->worldCenter());
+        return engine::Vec2(p.x, p.y);
     };
-    w.controlPoint = [=](engine::Engine&, engine::GameObject&) -> engine::Vec2 { throw unavailable("click"); };
-    w.setControl = [=](engine::Engine&, engine::GameObject&, const std::string&) { throw unavailable("set"); };
+    w.controlPoint = [](engine::Engine&, engine::GameObject& control) -> engine::Vec2 {
+        if (auto at = engine::controlScreenCenter(control)) return *at;
+        throw std::runtime_error("'" + control.path() + "' is not a UI control (no RectTransform)");
+    };
+    w.setControl = [](engine::Engine&, engine::GameObject& control, const std::string& value) {
+        engine::setControlFromUser(control, value);
+    };
     w.setScreen = [](engine::Engine& e, int width, int height) {
         e.service<engine::Screen>().setSize(width, height);
     };
@@ -34,8 +53,11 @@ void traceWatched(engine::Engine& e, const std::vector<std::string>& paths) {
         engine::Ref<engine::GameObject> o = e.findAnyByPath(path);
         if (!o) continue;
         const engine::Transform& t = o->transform();
-        if (auto ev = e.trace().event(engine::trace_events::watch, o.get()))
-            ev.vec3("position", t.position()).quat("rotation", t.rotation()).vec3("euler", t.eulerAngles());
+        auto ev = e.trace().event(engine::trace_events::watch, o.get());
+        if (!ev) return;
+        ev.vec3("position", t.position()).quat("rotation", t.rotation()).vec3("euler", t.eulerAngles());
+        if (auto camera = o->getComponent<engine::Camera>())
+            ev.num("size", camera->orthographic ? camera->orthographicSize : camera->fieldOfView);
     }
 }
 

@@ -1,0 +1,44 @@
+// The camera zoom: moves and resizes the orthographic main camera between its start view and a
+// zoomed one, on the zoom button or a touch seen through the options camera.
+#pragma once
+
+#include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/text.hpp"
+
+namespace quindrel {
+
+class CameraIn : public engine::ScriptComponent {
+public:
+    static constexpr std::string_view kType = "CameraIn";
+
+    float zoomedSize = 0;
+    /// Three times the length of a transition, in seconds.
+    float duration = 0;
+    engine::Vec3 endPos{0, 0, 0};
+
+    virtual void mZoom();
+    virtual engine::Routine zoom();
+
+    bool zoomed() const { return isZoomed; }
+    bool locked() const { return disableM; }
+
+protected:
+    void onStart() override;
+    void onTick() override;
+
+private:
+    engine::Routine DisableClick();
+    /// 3 / duration; a duration of 0 or less makes the transition instant.
+    float rateOf() const;
+
+    engine::Ref<engine::Camera> CamButtons;
+    bool isZoomed = false;
+    engine::Ref<engine::Camera> mCamera;
+    float normalSize = 0;
+    engine::Vec3 startPos{0};
+    engine::Ref<engine::Text> text;
+    bool disableM = false;
+};
+
+}  // namespace quindrel

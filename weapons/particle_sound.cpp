@@ -1,0 +1,20 @@
+#include "weapons/particle_sound.hpp"
+
+namespace quindrel {
+
+void particle_sound::onStart() {
+    audios = engine().find("sounds/shell 1")->getComponent<engine::AudioSource>();
+    audios2 = engine().find("sounds/shell 2")->getComponent<engine::AudioSource>();
+}
+
+void particle_sound::onParticleCollision(engine::GameObject&) {
+    if (menja == 1) {
+        audios->playOneShot();
+        menja = 2;
+    } else {
+        audios2->playOneShot();
+        menja = 1;
+    }
+}
+
+}  // namespace quindrel
