@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/interpolation.hpp"
 #include "engine/physics/physics_world.hpp"
 
 namespace quindrel {
@@ -46,8 +47,7 @@ Routine CameraIn::zoom() {
     const engine::Vec3 from = in ? startPos : endPos;
     const engine::Vec3 to = in ? endPos : startPos;
     while (t < 1) {
-        float step = static_cast<float>(engine().deltaTime()) * rate;
-        t += step == step ? step : 1;  // an instant transition in a frame of no time
+        t = engine::stepT(t, engine().deltaTime(), rate);
         mCamera->orthographicSize = engine::lerp(fromSize, toSize, t);
         mCamera->gameObject().transform().setPosition(engine::lerp(from, to, t));
         co_await engine::nextFrame();

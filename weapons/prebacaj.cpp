@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/screen.hpp"
+#include "engine/core/interpolation.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -105,7 +106,7 @@ Routine Prebacaj::HammerAttackAndRotate(bool attack) {
         lrc1_bure->play("lrcbure1", 0, 0.0f);
         isOptions = true;
         while (t < 1) {
-            t += static_cast<float>(e.deltaTime()) * rate;
+            t = engine::stepT(t, e.deltaTime(), rate);
             hammer->transform().setRotation(engine::nlerp(engine::identityQuat(), HammerEndRot, t));
             co_await engine::nextFrame();
         }
@@ -118,7 +119,7 @@ Routine Prebacaj::HammerAttackAndRotate(bool attack) {
     t = 0;
     rate = 1 / 0.07f;
     while (t < 1) {
-        t += static_cast<float>(e.deltaTime()) * rate;
+        t = engine::stepT(t, e.deltaTime(), rate);
         hammer->transform().setRotation(engine::nlerp(HammerEndRot, engine::identityQuat(), t));
         co_await engine::nextFrame();
     }

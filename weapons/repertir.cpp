@@ -1,5 +1,6 @@
 #include "weapons/repertir.hpp"
 
+#include "engine/core/interpolation.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "weapons/prebacaj.hpp"
@@ -27,7 +28,7 @@ engine::Routine Repertir::RotateOk(engine::Quat startPos, engine::Quat endPos, f
     float t = 0;
     const float rate = 1 / time;
     do {
-        t += static_cast<float>(engine().deltaTime()) * rate;
+        t = engine::stepT(t, engine().deltaTime(), rate);
         ok->transform().setRotation(engine::nlerp(startPos, endPos, t));
         co_await engine::nextFrame();
     } while (t < 1);

@@ -1,5 +1,6 @@
 #include "weapons/rotate_ok.hpp"
 
+#include "engine/core/interpolation.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 
@@ -60,7 +61,7 @@ Routine rotateOk::RotateObject(engine::GameObject& object, engine::Quat from, en
     float t = 0;
     const float rate = 1 / time;
     do {
-        t += static_cast<float>(engine().deltaTime()) * rate;
+        t = engine::stepT(t, engine().deltaTime(), rate);
         target->transform().setRotation(engine::nlerp(from, to, t));
         co_await engine::nextFrame();
     } while (t < 1);
@@ -72,7 +73,7 @@ Routine rotateOk::okTranslate(engine::GameObject& object, engine::Vec3 from, eng
     float t = 0;
     const float rate = 1 / time;
     do {
-        t += static_cast<float>(engine().deltaTime()) * rate;
+        t = engine::stepT(t, engine().deltaTime(), rate);
         target->transform().setLocalPosition(engine::lerp(from, to, t));
         co_await engine::nextFrame();
     } while (t < 1);

@@ -9,8 +9,7 @@ Routine interpolate(Engine& engine, float time, std::function<void(float t)> app
     float t = 0;
     const float rate = time > 0 ? 1.0f / time : std::numeric_limits<float>::infinity();
     do {
-        t += static_cast<float>(engine.deltaTime()) * rate;
-        if (!(t == t)) t = 1;  // 0 * infinity in a frame of no time
+        t = stepT(t, engine.deltaTime(), rate);
         apply(std::clamp(t, 0.0f, 1.0f));
         co_await nextFrame();
     } while (t < 1);

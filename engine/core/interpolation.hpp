@@ -8,6 +8,15 @@
 
 namespace engine {
 
+/// One step of an interpolation's t: t grows by dt × rate; a t within 1e-5 of 1 counts as 1, so
+/// that rounding in the sum of equal steps never costs a frame (12 steps of 1/12 reach 1). A rate
+/// that is not finite (a time of 0) reaches 1 at once.
+inline float stepT(float t, double dt, float rate) {
+    float next = t + static_cast<float>(dt) * rate;
+    if (!(next == next) || next > 1.0f - 1e-5f) next = t >= 1.0f ? t : 1.0f;
+    return next;
+}
+
 /// Calls `apply(t)` with t clamped to [0, 1]: first inside the starting call, then once a frame
 /// until t has reached 1; ends on the next frame. A time of 0 or less applies 1 at once.
 Routine interpolate(Engine& engine, float time, std::function<void(float t)> apply);

@@ -144,8 +144,48 @@ private:
         includeStack_.push_back(file);
         auto object = buildObject(doc, Location{file, ""});
         includeStack_.pop_back();
-        applyCommon(*object, j, where, {"template"});
+        applyCommon(*object, j, where, {"template", "overrides"});
+        if (auto over = j.find("overrides"); over != j.end()) applyOverrides(*object, *over, where.at("overrides"));
         return object;
+    }
+
+    // [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]: field values set on the
+    // first component of that type on the object at the path below the included root.
+    void applyOverrides(GameObject& root, const json& list, const Location& where) {
+        if (!list.is_array()) fail(where, "expected an array of {\"path\", \"type\", \"fields\"}");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const json& o = list[i];
+            Location at = where.at(i);
+            if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields") ||
+                !o["fields"].is_object())
+                fail(at, "expected {\"path\": string, \"type\": string, \"fields\": object}");
+            std::string path = o.value("path", std::string());
+            GameObject* target = walk(root, path);
+            if (!target) fail(at.at("path"), "no object '" + path + "' in the template");
+            const std::string type = o["type"].get<std::string>();
+            Component* comp = nullptr;
+            for (const auto& c : target->components())
+                if (c->typeName() == type) {
+                    comp = c.get();
+                    break;
+                }
+            if (!comp) fail(at.at("type"), "no " + type + " on '" + target->path() + "'");
+            const TypeInfo* info = registry_.find(type);
+            current_ = target;
+            for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it) {
+                Location fieldAt = at.at("fields").at(it.key());
+                const FieldInfo* field = info ? info->field(it.key()) : nullptr;
+                if (!field) fail(fieldAt, "unknown field of " + type);
+                where_ = fieldAt;
+                try {
+                    field->set(*comp, *it, *this);
+                } catch (const FieldError& e) {
+                    fail(fieldAt, e.what());
+                } catch (const std::exception& e) {
+                    fail(fieldAt, std::string("refused: ") + e.what());
+                }
+            }
+        }
     }
 
     void buildComponent(GameObject& object, const json& j, const Location& where) {

@@ -7,7 +7,10 @@
 //    "children": [OBJECT, ...]}
 // or an inclusion of a template file (a file holding one OBJECT), relative to the scenes folder:
 //   {"template": "templates/gun_controls.json", "name": ..., "active": ..., "position": ...}
-// where the keys beside "template" replace the template root's own.
+// where the keys beside "template" replace the template root's own, and
+//   "overrides": [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]
+// sets fields of the first component of a type on an object below the included root ("" for
+// the root itself).
 // References to objects in fields are paths of names from the scene root ("Canvas/menu/slider")
 // or, starting with "./", below the object that holds the component.
 #pragma once

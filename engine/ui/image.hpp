@@ -15,6 +15,10 @@ class Image : public Component {
 public:
     static constexpr std::string_view kType = "Image";
 
+    /// Where the sprite comes from: an image file, or a sprite atlas description (".json") that
+    /// names it, relative to the asset root (as for SpriteRenderer).
+    const std::string& image() const { return image_; }
+    void setImage(std::string path) { image_ = std::move(path); }
     const std::string& sprite() const { return sprite_; }
     /// Traces `renderer` with the sprite.
     void setSprite(std::string name);
@@ -31,6 +35,7 @@ protected:
 
 private:
     friend void registerUi(Registry&);
+    std::string image_;
     std::string sprite_;
     Color color_ = Color::white();
     bool raycastTarget_ = true;

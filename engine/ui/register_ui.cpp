@@ -204,6 +204,7 @@ void registerUi(Registry& registry) {
         t.field("raycastTarget", &Text::raycastTarget_);
     }
     registry.add<Image>()
+        .field("image", &Image::image_)
         .field("sprite", &Image::sprite_)
         .field("color", &Image::color_)
         .field("raycastTarget", &Image::raycastTarget_);

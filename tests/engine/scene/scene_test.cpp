@@ -86,7 +86,8 @@ struct SceneFiles : ::testing::Test {
 
 TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
     write("scenes/templates/part.json",
-          R"({"name": "part", "tag": "ok", "children": [{"name": "inner", "active": false}]})");
+          R"({"name": "part", "tag": "ok", "children": [{"name": "inner", "active": false,
+              "components": [{"type": "Sample Thing"}]}]})");
     write("scenes/main.json", R"({"objects": [
         {"name": "gun", "position": [1, 2, 3], "rotation": [0, 0, 35], "components": [
             {"type": "Sample Thing", "count": 6, "speed": 0.5, "flag": true, "label": "x",
@@ -94,7 +95,9 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
              "peer": "other", "list": ["other", "./barrel"], "numbers": [1, 2.5]}],
          "children": [{"name": "barrel"}]},
         {"name": "other", "components": [{"type": "Sample Thing", "enabled": false}]},
-        {"name": "holder", "children": [{"template": "templates/part.json", "position": [0, 1, 0]}]}
+        {"name": "holder", "children": [{"template": "templates/part.json", "position": [0, 1, 0]}]},
+        {"name": "copy", "children": [{"template": "templates/part.json", "name": "second", "overrides": [
+            {"path": "inner", "type": "Sample Thing", "fields": {"count": 11, "label": "over"}}]}]}
     ]})");
     e.loadSceneFile("scenes/main.json");
     step(e);
@@ -116,6 +119,11 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
     EXPECT_NEAR(e.find("gun")->transform().eulerAngles().z, 35, 1e-3);
     EXPECT_EQ(e.findWithTag("ok")->path(), "holder/part");
     EXPECT_NEAR(e.find("holder/part")->transform().position().y, 1, 1e-6);
+    Ref<GameObject> inner = e.findAnyByPath("copy/second/inner");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->getComponent<Sample>()->count, 11);
+    EXPECT_EQ(inner->getComponent<Sample>()->label, "over");
+    EXPECT_EQ(e.findAnyByPath("holder/part/inner")->getComponent<Sample>()->count, 5) << "other copies keep theirs";
 }
 
 TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
@@ -143,7 +151,13 @@ TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
         {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "list": ["a", 3]}]}]})",
          "scenes/bad.json: /objects/0/components/0/list: [1]: expected object path (string) or null, got number 3"},
         {R"({"objects": [{"name": "a"})", "scenes/bad.json: not valid JSON: parse error at line 1"},
+        {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": "nope", "type": "X", "fields": {}}]}]})",
+         "scenes/bad.json: /objects/0/overrides/0/path: no object 'nope' in the template"},
+        {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": "inner", "type": "Sample Thing", "fields": {"count": true}}]}]})",
+         "scenes/bad.json: /objects/0/overrides/0/fields/count: expected integer, got bool"},
     };
+    write("scenes/templates/part.json",
+          R"({"name": "part", "children": [{"name": "inner", "components": [{"type": "Sample Thing"}]}]})");
     for (const Case& c : cases) {
         write("scenes/bad.json", c.scene);
         std::string got = refusal("scenes/bad.json");
