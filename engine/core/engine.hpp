@@ -57,6 +57,7 @@ public:
 
     Input& input() { return input_; }
     Trace& trace() { return trace_; }
+    const Trace& trace() const { return trace_; }
     Scheduler& scheduler() { return scheduler_; }
 
     /// A log line: traced, and written to the log output when one is set.

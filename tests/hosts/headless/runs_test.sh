@@ -2,6 +2,8 @@
 # Whole runs of the headless host: exit codes and one-line reasons.
 set -u
 bin="$1"
+export XDG_DATA_HOME="$(mktemp -d)"
+trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 root="$(pwd)"
 fail=0
 check() { # NAME EXPECTED_EXIT PATTERN -- ARGS...

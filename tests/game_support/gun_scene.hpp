@@ -1,0 +1,116 @@
+// Test fixture: a game scene from game/scenes run headless, with an input script and the trace.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/app/headless_app.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "engine/storage/memory_settings.hpp"
+#include "game/registration.hpp"
+#include "hosts/headless/headless_world.hpp"
+#include "hosts/headless/input_script.hpp"
+
+namespace gametest {
+
+using nlohmann::json;
+
+/// Build indices of the game's scenes.
+constexpr int kMenu = 0;
+constexpr int kRevolver = 1;  // six rounds, a hammer, a turning trigger
+constexpr int kSnub = 2;      // five rounds, no hammer, a sliding trigger
+
+class GunScene {
+public:
+    using StoreFactory = std::function<std::unique_ptr<engine::Settings>(engine::Engine&)>;
+
+    /// Loads scene `index` with `script` (input script text) and a settings store (memory unless
+    /// `store` makes another); settings() may be preset before the first frame.
+    explicit GunScene(int index, const std::string& script = "", StoreFactory store = nullptr) {
+        e.setAssetRoot(QUINDREL_ROOT);
+        e.setBuildList(engine::readBuildList(std::string(QUINDREL_ROOT) + "/game/scenes/build.json"));
+        quindrel::registerAll(e.setService(std::make_unique<engine::Registry>()));
+        engine::installSceneLoader(e);
+        settings_ = &e.setService<engine::Settings>(store ? store(e) : std::make_unique<engine::MemorySettings>(e));
+        engine::installHeadlessApp(e, {::testing::TempDir(), false});
+        e.trace().setRecording(true);
+        if (!script.empty()) {
+            player_ = std::make_unique<headless::InputPlayer>(
+                headless::parseInputScriptText(script, "script"), "script", headless::scriptWorld());
+            player_->attach(e);
+        }
+        e.loadScene(index);
+    }
+
+    engine::Settings& settings() { return *settings_; }
+
+    /// Steps frames at 1/60 s; fails the test on a refused scene or script command.
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            e.frame(1.0 / 60.0);
+            ASSERT_EQ(e.sceneError(), "");
+            if (player_) {
+                ASSERT_EQ(player_->error(), "");
+            }
+        }
+    }
+    /// Runs until frame `frame` (inclusive).
+    void runTo(long long frame) { run(static_cast<int>(frame - e.frameCount())); }
+
+    /// Trace lines of an event, optionally about one object, parsed.
+    std::vector<json> events(const std::string& event, const std::string& object = "") const {
+        std::vector<json> out;
+        for (const auto& line : e.trace().lines()) {
+            json j = json::parse(line);
+            if (j["event"] != event) continue;
+            if (!object.empty() && (!j["object"].is_string() || j["object"] != object)) continue;
+            out.push_back(std::move(j));
+        }
+        return out;
+    }
+    /// Frames of the events matching, in order.
+    std::vector<long long> frames(const std::string& event, const std::string& object = "",
+                                  const std::string& key = "", const json& value = nullptr) const {
+        std::vector<long long> out;
+        for (const auto& j : events(event, object))
+            if (key.empty() || j[key] == value) out.push_back(j["frame"].get<long long>());
+        return out;
+    }
+    /// Shots fired: frames in which a fire clip (" fire") began to play.
+    std::vector<long long> shots() const {
+        std::vector<long long> out;
+        for (const auto& j : events("clip", "parts")) {
+            const std::string clip = j["clip"].get<std::string>();
+            if (j["action"] == "play" && clip.size() > 5 && clip.ends_with(" fire"))
+                out.push_back(j["frame"].get<long long>());
+        }
+        return out;
+    }
+    std::string label(const std::string& path = "Canvas/status/Text") const {
+        auto texts = events("text", path);
+        return texts.empty() ? std::string() : texts.back()["text"].get<std::string>();
+    }
+    bool errorsLogged() const {
+        for (const auto& j : events("log"))
+            if (j["level"] != "info") return true;
+        return false;
+    }
+    std::string logs() const {
+        std::string out;
+        for (const auto& j : events("log")) out += j["text"].get<std::string>() + "\n";
+        return out;
+    }
+
+    engine::Engine e;
+
+private:
+    engine::Settings* settings_ = nullptr;
+    std::unique_ptr<headless::InputPlayer> player_;
+};
+
+}  // namespace gametest

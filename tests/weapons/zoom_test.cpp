@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.hpp"
+#include "tests/game_support/gun_scene.hpp"
+#include "weapons/camera_in.hpp"
+
+using gametest::GunScene;
+
+namespace {
+float cameraSize(GunScene& s) { return engine::mainCamera(s.e)->orthographicSize; }
+const char* kZoom = "Canvas/status/zoom back/zoom";
+}  // namespace
+
+TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {
+    // duration 1.2: each transition takes 0.4 s (24 frames); the lock holds 0.5 s (30 frames).
+    GunScene s(gametest::kRevolver,
+               "30 click Canvas/status/zoom back/zoom\n45 click Canvas/status/zoom back/zoom\n"
+               "70 click Canvas/status/zoom back/zoom\n");
+    s.run(40);
+    EXPECT_LT(cameraSize(s), 5.0f);
+    EXPECT_EQ(s.label(kZoom), "") << "the label keeps the scene's text until the end";
+    s.run(20);
+    EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
+    EXPECT_EQ(s.label(kZoom), "Zoom Out");
+    EXPECT_TRUE(s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->zoomed())
+        << "the request at 45, during the lock, was dropped";
+    s.run(40);
+    EXPECT_FLOAT_EQ(cameraSize(s), 5.0f);
+    EXPECT_EQ(s.label(kZoom), "Zoom In");
+    engine::Vec3 p = engine::mainCamera(s.e)->gameObject().transform().position();
+    EXPECT_EQ(p, engine::Vec3(0, 0, -10)) << "back at the start position";
+}
+
+TEST(Zoom, AcceptedWhileTheInputBlockIsOn) {
+    GunScene s(gametest::kRevolver, "20 click Canvas/options\n30 click Canvas/status/zoom back/zoom\n");
+    s.run(70);
+    EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
+}
+
+TEST(Zoom, NoDurationZoomsAtOnce) {
+    GunScene s(gametest::kRevolver, "30 click Canvas/status/zoom back/zoom\n");
+    s.run(5);
+    s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->duration = 0;
+    s.run(26);  // the click lands in frame 31
+    EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
+    s.run(1);
+    EXPECT_EQ(s.label(kZoom), "Zoom Out");
+}
