@@ -34,9 +34,10 @@ class Builder : public FieldContext {
 public:
     Builder(Engine& engine, const Registry& registry) : engine_(engine), registry_(registry) {}
 
-    std::vector<std::unique_ptr<GameObject>> build(const std::string& file) {
+    std::vector<std::unique_ptr<GameObject>> build(const std::string& file, const std::string& templates) {
         json doc = readJsonFile(file, engine_.assetPath(file));
-        scenesFolder_ = scenesFolderOf(file);
+        scenesFolder_ = templates.empty() ? scenesFolderOf(file)
+                                          : (templates.back() == '/' ? templates : templates + "/");
         Location top{file, ""};
         if (!doc.is_object()) fail(top, "expected an object with \"objects\", got " + jsonKind(doc));
         for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -283,14 +284,15 @@ std::vector<SceneInfo> readBuildList(const std::string& path) {
 }
 
 std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Registry& registry,
-                                                    const std::string& file) {
+                                                    const std::string& file,
+                                                    const std::string& templateFolder) {
     Builder builder(engine, registry);
-    return builder.build(file);
+    return builder.build(file, templateFolder);
 }
 
-void installSceneLoader(Engine& engine) {
-    engine.setSceneBuilder([](Engine& e, const std::string& file) {
-        return buildScene(e, e.service<Registry>(), file);
+void installSceneLoader(Engine& engine, std::string templateFolder) {
+    engine.setSceneBuilder([folder = std::move(templateFolder)](Engine& e, const std::string& file) {
+        return buildScene(e, e.service<Registry>(), file, folder);
     });
 }
 

@@ -5,7 +5,8 @@
 //    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
 //    "components": [{"type": "Registered Name", "enabled": true, "<field>": value, ...}],
 //    "children": [OBJECT, ...]}
-// or an inclusion of a template file (a file holding one OBJECT), relative to the scenes folder:
+// or an inclusion of a template file (a file holding one OBJECT), relative to the template folder
+// (given to the loader; by default the folder of the scene file being built):
 //   {"template": "templates/gun_controls.json", "name": ..., "active": ..., "position": ...}
 // where the keys beside "template" replace the template root's own, and
 //   "overrides": [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]
@@ -38,10 +39,12 @@ std::vector<SceneInfo> readBuildList(const std::string& path);
 /// Builds the objects of `file` (relative to the asset root), detached and not yet woken.
 /// Throws SceneError; nothing of a refused file survives.
 std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Registry& registry,
-                                                    const std::string& file);
+                                                    const std::string& file,
+                                                    const std::string& templateFolder = "");
 
-/// Makes the engine build its scenes with buildScene and the engine's Registry service.
-void installSceneLoader(Engine& engine);
+/// Makes the engine build its scenes with buildScene and the engine's Registry service;
+/// templates come from `templateFolder` (relative to the asset root, "" for each file's own).
+void installSceneLoader(Engine& engine, std::string templateFolder = "");
 
 /// A copy of `original` and everything below it (components copied with their settings), in the
 /// world under `parent` (nullptr: a root), woken at once.

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/scene_loader.hpp"
-#include "game/registration.hpp"
 #include "hosts/headless/headless_world.hpp"
 #include "hosts/headless/input_script.hpp"
 
@@ -78,10 +76,6 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-bool isIndex(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +87,7 @@ int main(int argc, char** argv) {
     e.setLogOutput(nullptr);
     std::vector<engine::SceneInfo> buildList;
     try {
-        buildList = engine::readBuildList(opt.root + "/game/scenes/build.json");
+        buildList = headless::prepareGame(e, opt.root);
     } catch (const std::exception& ex) {
         refuse(ex.what());
     }
@@ -102,7 +96,6 @@ int main(int argc, char** argv) {
             std::cout << i << " " << buildList[i].name << " " << buildList[i].file << "\n";
         return 0;
     }
-    e.setBuildList(buildList);
 
     std::ofstream traceFile;
     if (opt.trace == "-") {
@@ -113,9 +106,6 @@ int main(int argc, char** argv) {
         e.trace().setOutput(&traceFile);
     }
 
-    auto& registry = e.setService(std::make_unique<engine::Registry>());
-    quindrel::registerAll(registry);
-    engine::installSceneLoader(e);
     headless::HeadlessOptions world{opt.settings, opt.onDevice};
     try {
         headless::installServices(e, world);
@@ -134,13 +124,10 @@ int main(int argc, char** argv) {
         player->attach(e);
     }
 
-    if (isIndex(opt.scene)) {
-        int index = parseNumber<int>("--scene", opt.scene);
-        if (index >= static_cast<int>(buildList.size()))
-            refuse("--scene " + opt.scene + ": the build list has " + std::to_string(buildList.size()) + " scenes");
-        e.loadScene(index);
-    } else {
-        e.loadSceneFile(opt.scene);
+    try {
+        headless::requestScene(e, opt.scene);
+    } catch (const std::exception& ex) {
+        refuse(ex.what());
     }
 
     for (long long f = 0; f < opt.frames; ++f) {

@@ -29,13 +29,13 @@ class GunScene {
 public:
     using StoreFactory = std::function<std::unique_ptr<engine::Settings>(engine::Engine&)>;
 
-    /// Loads scene `index` with `script` (input script text) and a settings store (memory unless
+    /// Loads scene `index` (none when negative: the test loads a file) with `script` (input script text) and a settings store (memory unless
     /// `store` makes another); settings() may be preset before the first frame.
     explicit GunScene(int index, const std::string& script = "", StoreFactory store = nullptr) {
         e.setAssetRoot(QUINDREL_ROOT);
         e.setBuildList(engine::readBuildList(std::string(QUINDREL_ROOT) + "/game/scenes/build.json"));
         quindrel::registerAll(e.setService(std::make_unique<engine::Registry>()));
-        engine::installSceneLoader(e);
+        engine::installSceneLoader(e, "game/scenes");
         settings_ = &e.setService<engine::Settings>(store ? store(e) : std::make_unique<engine::MemorySettings>(e));
         engine::installHeadlessApp(e, {::testing::TempDir(), false});
         e.trace().setRecording(true);
@@ -44,7 +44,7 @@ public:
                 headless::parseInputScriptText(script, "script"), "script", headless::scriptWorld());
             player_->attach(e);
         }
-        e.loadScene(index);
+        if (index >= 0) e.loadScene(index);
     }
 
     engine::Settings& settings() { return *settings_; }
