@@ -1,15 +1,44 @@
 #include "hosts/headless/headless_world.hpp"
 
+#include <charconv>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/app/headless_app.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/sqlite_settings.hpp"
 #include "engine/ui/ui_control_access.hpp"
+#include "game/registration.hpp"
 
 namespace headless {
+
+std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
+    std::vector<engine::SceneInfo> buildList = engine::readBuildList(root + "/game/scenes/build.json");
+    e.setBuildList(buildList);
+    auto& registry = e.setService(std::make_unique<engine::Registry>());
+    quindrel::registerAll(registry);
+    engine::installSceneLoader(e, "game/scenes");
+    return buildList;
+}
+
+void requestScene(engine::Engine& e, const std::string& scene) {
+    bool index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
+    if (!index) {
+        e.loadSceneFile(scene);
+        return;
+    }
+    int n = 0;
+    auto [end, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), n);
+    const int scenes = static_cast<int>(e.buildList().size());
+    if (ec != std::errc() || end != scene.data() + scene.size() || n >= scenes)
+        throw std::invalid_argument("--scene " + scene + ": the build list has " + std::to_string(scenes) +
+                                    " scenes");
+    e.loadScene(n);
+}
 
 void installServices(engine::Engine& e, const HeadlessOptions& o) {
     std::string file = o.settingsFile.empty() ? engine::defaultSettingsPath().string() : o.settingsFile;

@@ -9,6 +9,14 @@
 
 namespace headless {
 
+/// Reads the build list under `root` (game/scenes/build.json), hands it to the engine, registers
+/// the game's components and installs the scene loader. Returns the build list. Throws
+/// std::runtime_error naming the build list when it cannot be read.
+std::vector<engine::SceneInfo> prepareGame(engine::Engine& engine, const std::string& root);
+/// Asks for the first scene: a build index ("1") or a scene file. Throws std::invalid_argument
+/// when the index is not in the build list.
+void requestScene(engine::Engine& engine, const std::string& scene);
+
 struct HeadlessOptions {
     std::string settingsFile;  // empty: the user's data folder
     bool onDevice = false;
