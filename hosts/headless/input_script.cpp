@@ -158,9 +158,11 @@ void InputPlayer::feedInput(engine::Engine& e) {
 void InputPlayer::feedUi(engine::Engine& e) { run(e, true); }
 
 void InputPlayer::run(engine::Engine& e, bool ui) {
-    auto first = std::lower_bound(commands_.begin(), commands_.end(), e.frameCount(),
-                                  [](const ScriptCommand& c, long long f) { return c.frame < f; });
-    for (auto it = first; it != commands_.end() && it->frame == e.frameCount(); ++it) {
+    // Commands are in frame order: a cursor skips the past ones once, not every frame.
+    std::size_t& cursor = ui ? uiCursor_ : inputCursor_;
+    while (cursor < commands_.size() && commands_[cursor].frame < e.frameCount()) ++cursor;
+    for (auto it = commands_.begin() + static_cast<long>(cursor);
+         it != commands_.end() && it->frame == e.frameCount(); ++it) {
         const ScriptCommand& c = *it;
         if ((c.verb == "set") != ui) continue;
         try {

@@ -57,6 +57,8 @@ private:
     engine::GameObject& target(engine::Engine& engine, const std::string& spec) const;
 
     std::vector<ScriptCommand> commands_;
+    std::size_t inputCursor_ = 0;
+    std::size_t uiCursor_ = 0;
     std::string file_;
     ScriptWorld world_;
     std::string error_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/application.hpp"
 #include "hosts/headless/headless_world.hpp"
 #include "hosts/headless/input_script.hpp"
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
         refuse(ex.what());
     }
 
+    auto* app = e.findService<engine::Application>();
     for (long long f = 0; f < opt.frames; ++f) {
         e.frame(opt.dt);
         if (f == 0 && !e.sceneError().empty()) {
@@ -140,8 +142,8 @@ int main(int argc, char** argv) {
             std::cerr << "quindrel: input script: " << player->error() << "\n";
             return 1;
         }
-        headless::traceWatched(e, opt.watch);
-        if (headless::quitRequested(e)) break;
+        if (!opt.watch.empty()) headless::traceWatched(e, opt.watch);
+        if (app && app->quitRequested()) break;
     }
     headless::shutdown(e);
     return 0;
