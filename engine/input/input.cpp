@@ -33,10 +33,7 @@ void Input::sample() {
     std::erase_if(fingers_, [](const Finger& f) {
         return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;
     });
-    for (auto& f : fingers_) {
-        f.phase = TouchPhase::Stationary;
-        f.moved = false;
-    }
+    for (auto& f : fingers_) f.phase = TouchPhase::Stationary;
 
     // A finger that went down and up between two frames still shows its began phase first: its
     // lifting waits for the next frame, with any events queued after it.

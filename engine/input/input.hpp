@@ -58,9 +58,6 @@ private:
         int id;
         Vec2 position;
         TouchPhase phase;
-        bool moved = false;
-        bool endPending = false;
-        bool cancelled = false;
     };
 
     Finger* finger(int id);
