@@ -137,9 +137,9 @@ std::vector<ScriptCommand> parseInputScript(const std::string& file) {
 InputPlayer::InputPlayer(std::vector<ScriptCommand> commands, std::string file, ScriptWorld world)
     : commands_(std::move(commands)), file_(std::move(file)), world_(std::move(world)) {}
 
-engine::GameObject& InputPlayer::target(engine::Engine& e, const std::string& spec) const {
+engine::GameObject& InputPlayer::target(engine::Engine& e, const std::string& what) const {
     engine::Ref<engine::GameObject> r =
-        spec.starts_with("tag:") ? e.findWithTag(spec.substr(4)) : e.find(spec);
+        what.starts_with("tag:") ? e.findWithTag(what.substr(4)) : e.find(what);
     if (!r) throw std::runtime_error("no active " + r.what());
     return *r;
 }

@@ -54,7 +54,7 @@ public:
 private:
     void apply(engine::Engine& engine, const ScriptCommand& c);
     void run(engine::Engine& engine, bool ui);
-    engine::GameObject& target(engine::Engine& engine, const std::string& spec) const;
+    engine::GameObject& target(engine::Engine& engine, const std::string& what) const;
 
     std::vector<ScriptCommand> commands_;
     std::size_t inputCursor_ = 0;

@@ -46,8 +46,8 @@ struct Audio : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    void clipFile(const std::string& name, const std::vector<float>& samples, WavSpec spec = {}) {
-        writeFile(root / name, makeWav(spec, samples));
+    void clipFile(const std::string& name, const std::vector<float>& samples, WavFormat format = {}) {
+        writeFile(root / name, makeWav(format, samples));
     }
     AudioSource& source(const std::string& name, const std::string& clip) {
         auto& s = e.createObject(name).addComponent<AudioSource>();
@@ -346,7 +346,7 @@ TEST_F(Audio, KeepsABoundedTailOfTheMix) {
 
 struct WavCase {
     const char* name;
-    WavSpec spec;
+    WavFormat format;
     float tolerance;  // the format's quantisation step
 };
 
@@ -356,14 +356,14 @@ TEST_P(WavDecodes, ReadsLayoutAndSamples) {
     const WavCase c = GetParam();
     std::vector<float> samples;
     for (int i = 0; i <= 100; ++i)
-        for (int ch = 0; ch < c.spec.channels; ++ch)
+        for (int ch = 0; ch < c.format.channels; ++ch)
             samples.push_back((ch == 0 ? 1 : -0.5f) * (-0.9f + 1.8f * i / 100));
-    std::vector<std::uint8_t> bytes = makeWav(c.spec, samples);
+    std::vector<std::uint8_t> bytes = makeWav(c.format, samples);
     AudioClip clip = decodeAudio(bytes);
-    EXPECT_EQ(clip.sampleRate, c.spec.rate);
-    EXPECT_EQ(clip.channels, c.spec.channels);
+    EXPECT_EQ(clip.sampleRate, c.format.rate);
+    EXPECT_EQ(clip.channels, c.format.channels);
     EXPECT_EQ(clip.frames(), 101);
-    EXPECT_DOUBLE_EQ(clip.length(), 101.0 / c.spec.rate);
+    EXPECT_DOUBLE_EQ(clip.length(), 101.0 / c.format.rate);
     ASSERT_EQ(clip.samples.size(), samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         ASSERT_NEAR(clip.samples[i], samples[i], c.tolerance) << i;

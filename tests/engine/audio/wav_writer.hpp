@@ -11,7 +11,7 @@
 
 namespace audiotest {
 
-struct WavSpec {
+struct WavFormat {
     int format = 3;  // 1 PCM, 3 float
     int bits = 32;
     int channels = 1;
@@ -33,7 +33,7 @@ inline void putTag(std::vector<std::uint8_t>& b, const char* tag) {
 }
 
 /// A WAV file of interleaved samples in -1..1.
-inline std::vector<std::uint8_t> makeWav(const WavSpec& s, const std::vector<float>& samples) {
+inline std::vector<std::uint8_t> makeWav(const WavFormat& s, const std::vector<float>& samples) {
     std::vector<std::uint8_t> data;
     for (float v : samples) {
         if (s.format == 3 && s.bits == 32) {
