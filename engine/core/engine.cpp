@@ -125,19 +125,22 @@ GameObject& Engine::attach(std::unique_ptr<GameObject> object, GameObject* paren
     return o;
 }
 
+void Engine::awaken(Component& c, bool enableWoken) {
+    if (c.destroyed_ || !c.owner_->activeInHierarchy()) return;
+    bool first = !c.woken_;
+    if (first) {
+        c.woken_ = true;
+        pendingStart_.push_back(&c);
+        guarded(c, "wake", [&] { c.onWake(); });
+    }
+    if ((first || enableWoken) && c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy())
+        guarded(c, "enable", [&] { c.onEnable(); });
+}
+
 void Engine::wakeTree(GameObject& root) {
     std::vector<Component*> list;
     collectComponents(root, list, true);
-    for (Component* c : list) {
-        if (c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
-        if (!c->woken_) {
-            c->woken_ = true;
-            pendingStart_.push_back(c);
-            guarded(*c, "wake", [&] { c->onWake(); });
-            if (c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy())
-                guarded(*c, "enable", [&] { c->onEnable(); });
-        }
-    }
+    for (Component* c : list) awaken(*c, false);
 }
 
 void Engine::activate(GameObject& object, bool wasActive) {
@@ -146,16 +149,7 @@ void Engine::activate(GameObject& object, bool wasActive) {
     std::vector<Component*> list;
     collectComponents(object, list, false);
     if (nowActive) {
-        for (Component* c : list) {
-            if (c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
-            if (!c->woken_) {
-                c->woken_ = true;
-                pendingStart_.push_back(c);
-                guarded(*c, "wake", [&] { c->onWake(); });
-            }
-            if (c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy())
-                guarded(*c, "enable", [&] { c->onEnable(); });
-        }
+        for (Component* c : list) awaken(*c, true);
     } else {
         // Routines end with the deactivation, before the disable hooks run.
         scheduler_.stopOrphans();

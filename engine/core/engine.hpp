@@ -155,6 +155,9 @@ private:
     };
 
     void switchScene();
+    /// Wake (the first time) and enable hooks of a component that became active; a woken one
+    /// gets its enable hook only when `enableWoken`.
+    void awaken(Component& c, bool enableWoken);
     void wakeTree(GameObject& root);
     void activate(GameObject& object, bool wasActive);
     void deactivateHooks(GameObject& object);

@@ -117,52 +117,32 @@ Trace::Event& Trace::Event::boolean(std::string_view k, bool v) {
     return *this;
 }
 
-Trace::Event& Trace::Event::vec3(std::string_view k, Vec3 v) {
-    if (trace_) {
-        key(k);
-        std::string& l = trace_->line_;
-        l.push_back('[');
-        appendFloat(l, v.x);
-        l.push_back(',');
-        appendFloat(l, v.y);
-        l.push_back(',');
-        appendFloat(l, v.z);
-        l.push_back(']');
+void Trace::Event::floats(std::string_view k, std::initializer_list<float> values) {
+    if (!trace_) return;
+    key(k);
+    std::string& l = trace_->line_;
+    l.push_back('[');
+    bool first = true;
+    for (float v : values) {
+        if (!first) l.push_back(',');
+        first = false;
+        appendFloat(l, v);
     }
+    l.push_back(']');
+}
+
+Trace::Event& Trace::Event::vec3(std::string_view k, Vec3 v) {
+    floats(k, {v.x, v.y, v.z});
     return *this;
 }
 
 Trace::Event& Trace::Event::quat(std::string_view k, Quat q) {
-    if (trace_) {
-        key(k);
-        std::string& l = trace_->line_;
-        l.push_back('[');
-        appendFloat(l, q.x);
-        l.push_back(',');
-        appendFloat(l, q.y);
-        l.push_back(',');
-        appendFloat(l, q.z);
-        l.push_back(',');
-        appendFloat(l, q.w);
-        l.push_back(']');
-    }
+    floats(k, {q.x, q.y, q.z, q.w});
     return *this;
 }
 
 Trace::Event& Trace::Event::color(std::string_view k, Color c) {
-    if (trace_) {
-        key(k);
-        std::string& l = trace_->line_;
-        l.push_back('[');
-        appendFloat(l, c.r);
-        l.push_back(',');
-        appendFloat(l, c.g);
-        l.push_back(',');
-        appendFloat(l, c.b);
-        l.push_back(',');
-        appendFloat(l, c.a);
-        l.push_back(']');
-    }
+    floats(k, {c.r, c.g, c.b, c.a});
     return *this;
 }
 

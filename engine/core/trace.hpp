@@ -1,6 +1,7 @@
 // The trace: every observable effect as one JSON object a line, for headless runs and tests.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -64,6 +65,7 @@ public:
         Event() = default;
         explicit Event(Trace* trace) : trace_(trace) {}
         void key(std::string_view k);
+        void floats(std::string_view k, std::initializer_list<float> values);
         Trace* trace_ = nullptr;
     };
 
