@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Builds the game's sprite sheets from the SVG sources in game/assets/art/src/.
+
+For every atlas it lays the sprites out on one sheet, rasterises the sheet with rsvg-convert and
+writes game/assets/art/<atlas>.png and <atlas>.json (the sprite atlas format: rects in pixels
+from the image's bottom left, pivots as fractions of the rect).
+
+The sources keep each sprite as a group in <defs>, id = sprite name. The gun and effect sources
+are drawn in world units with y up (each group flips y), every gun part in the frame's local
+space, so the parts line up by construction: a sprite's rectangle in that space follows from
+its size, its pivot and where the pivot sits. The UI source is drawn in pixels, y down, each
+sprite with its top left at the origin. The visible part of a source file is only an assembled
+view for editing; the sheets take nothing but the groups.
+
+Each sprite is drawn 2 px beyond its rect on the sheet (into the gap between sprites), so that
+filtering at a sprite's edge samples the drawing's own continuation instead of empty sheet.
+
+    python3 scripts/make_art.py                    # rebuild every atlas
+    python3 scripts/make_art.py --preview /tmp/x   # also compose previews from the built sheets
+"""
+import argparse
+import base64
+import json
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+ART = ROOT / "game" / "assets" / "art"
+SRC = ART / "src"
+
+SVG_NS = "http://www.w3.org/2000/svg"
+XLINK_NS = "http://www.w3.org/1999/xlink"
+ET.register_namespace("", SVG_NS)
+ET.register_namespace("xlink", XLINK_NS)
+
+BLEED = 2  # px drawn beyond each rect
+GAP = 2  # px of nothing between two sprites' bleeds
+MARGIN = 2  # px of nothing between the bleed and the sheet's edge
+
+
+class Sprite:
+    """A sprite of `size` (source units) whose pivot (fractions) sits at `at` in the source."""
+
+    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0)):
+        self.name = name
+        self.size = size
+        self.pivot = pivot
+        self.at = at
+
+    def source_box(self, y_up):
+        """The sprite's rectangle in the source's SVG user space: x, y (top), width, height."""
+        w, h = self.size
+        if not y_up:
+            return (0.0, 0.0, w, h)
+        left = self.at[0] - self.pivot[0] * w
+        top = self.at[1] + (1 - self.pivot[1]) * h
+        return (left, -top, w, h)
+
+
+class Atlas:
+    def __init__(self, name, ppu, sprites, y_up=True):
+        self.name = name
+        self.ppu = ppu
+        self.sprites = sprites
+        self.y_up = y_up
+
+
+def frame_pivot(height, below):
+    """Pivot fraction for a frame sprite that reaches `below` units under the frame's centre."""
+    return (0.5, below / height)
+
+
+# Sizes, pivots and attachment points are the art contract's, with two departures that keep
+# every attachment point where it was: the frames reach further down (1.625 and 1.5 high rather
+# than 1.25 and 1.2) so that the trigger guard can enclose the trigger, and the revolver's barrel
+# is 0.52 high rather than 0.34, reaching higher, so that it can be as thick as a real one and
+# carry a rib, its bore still on y 0.30 where the muzzle flash comes out.
+ATLASES = [
+    Atlas("revolver", 200, [
+        Sprite("rev_frame", (2.8, 1.625), frame_pivot(1.625, 1.0)),
+        Sprite("rev_barrel", (1.6, 0.52), (0.0, 0.24 / 0.52), (1.40, 0.30)),
+        Sprite("rev_grip", (1.05, 1.7), (0.75, 0.95), (-0.90, -0.35)),
+        Sprite("rev_cylinder_0", (1.0, 0.78), (0.5, 0.5), (0.20, 0.12)),
+        Sprite("rev_cylinder_1", (1.0, 0.78), (0.5, 0.5), (0.20, 0.12)),
+        Sprite("rev_cylinder_2", (1.0, 0.78), (0.5, 0.5), (0.20, 0.12)),
+        Sprite("rev_trigger", (0.30, 0.55), (0.5, 1.0), (-0.25, -0.30)),
+        Sprite("rev_hammer", (0.50, 0.55), (0.6, 0.15), (-0.95, 0.30)),
+    ]),
+    Atlas("snub", 200, [
+        Sprite("snub_frame", (2.4, 1.5), frame_pivot(1.5, 0.9)),
+        Sprite("snub_barrel", (0.9, 0.42), (0.0, 0.5), (1.20, 0.30)),
+        Sprite("snub_grip", (0.95, 1.5), (0.75, 0.95), (-0.75, -0.30)),
+        Sprite("snub_cylinder_0", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
+        Sprite("snub_cylinder_1", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
+        Sprite("snub_cylinder_2", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
+        Sprite("snub_trigger", (0.28, 0.45), (0.5, 0.5), (-0.20, -0.50)),
+    ]),
+    # The background is 10.2 units high rather than 10.8 so that its sheet stays within 2048 px
+    # (the view is 10 high); its edges fade into the cameras' clear colour.
+    Atlas("effects", 200, [
+        Sprite("flash", (0.9, 0.55), (0.0, 0.5)),
+        Sprite("smoke", (0.7, 0.7)),
+        Sprite("shell", (0.28, 0.12)),
+        Sprite("round", (0.20, 0.55)),
+        Sprite("bg", (6.0, 10.2)),
+    ]),
+    Atlas("ui", 1, [
+        Sprite("btn_fire", (320, 320)),
+        Sprite("btn_reload", (220, 220)),
+        Sprite("btn_zoom", (220, 220)),
+        Sprite("btn_options", (160, 160)),
+        Sprite("btn_back", (160, 160)),
+        Sprite("panel", (800, 1100)),
+        Sprite("toggle_box", (90, 90)),
+        Sprite("toggle_check", (90, 90)),
+        Sprite("slider_track", (600, 40)),
+        Sprite("slider_handle", (80, 80)),
+        Sprite("status_bar", (1080, 260)),
+        Sprite("menu_button", (800, 200)),
+    ], y_up=False),
+]
+
+
+def px(value, ppu):
+    """A length in pixels; the contract's sizes are whole pixels at their atlas's density."""
+    p = value * ppu
+    if abs(p - round(p)) > 1e-6:
+        raise SystemExit(f"make_art: {value} units is not a whole number of pixels at {ppu} px/unit")
+    return int(round(p))
+
+
+def pack(sizes, width):
+    """Skyline packing, tallest first, each rect where its bottom is highest (lowest y from the
+    top), then leftmost: positions (x, y from the top) of each rect, and the sheet's height."""
+    pad = BLEED + GAP / 2  # each rect owns this much around it; two rects keep GAP between bleeds
+    edge = MARGIN + BLEED - pad  # so that the outermost bleed stays MARGIN from the sheet's edge
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
+    skyline = [(edge, width - edge, edge)]  # segments (x0, x1, y of the filled part's bottom)
+    placed = [None] * len(sizes)
+    bottom = 0
+    for i in order:
+        w, h = sizes[i][0] + 2 * pad, sizes[i][1] + 2 * pad
+        best = None
+        for start, _, _ in skyline:
+            if start + w > width - edge + 1e-9:
+                continue
+            top = max(y for x0, x1, y in skyline if x1 > start and x0 < start + w)
+            if best is None or (top + h, start) < (best[1] + h, best[0]):
+                best = (start, top)
+        if best is None:
+            return None, None
+        x, y = best
+        placed[i] = (int(x + pad), int(y + pad))
+        bottom = max(bottom, y + h)
+        cut = []
+        for x0, x1, sy in skyline:
+            if x1 <= x or x0 >= x + w:
+                cut.append((x0, x1, sy))
+                continue
+            if x0 < x:
+                cut.append((x0, x, sy))
+            if x1 > x + w:
+                cut.append((x + w, x1, sy))
+        cut.append((x, x + w, y + h))
+        skyline = sorted(cut)
+    return placed, int(bottom + edge)
+
+
+def layout(atlas):
+    sizes = [(px(s.size[0], atlas.ppu), px(s.size[1], atlas.ppu)) for s in atlas.sprites]
+    best = None
+    for width in range(64, 2048 + 1, 64):  # the width giving the smallest sheet wins
+        placed, height = pack(sizes, width)
+        if placed is None:
+            continue
+        height = -(-height // 4) * 4
+        if height > 2048:
+            continue
+        if best is None or width * height < best[0] * best[1]:
+            best = (width, height, placed)
+    if best is None:
+        raise SystemExit(f"make_art: the sprites of '{atlas.name}' do not fit a 2048 px sheet")
+    return best, sizes
+
+
+def read_source(atlas):
+    path = SRC / f"{atlas.name}.svg"
+    try:
+        tree = ET.parse(path)
+    except (OSError, ET.ParseError) as e:
+        raise SystemExit(f"make_art: cannot read {path}: {e}")
+    defs = tree.getroot().find(f"{{{SVG_NS}}}defs")
+    if defs is None:
+        raise SystemExit(f"make_art: {path} has no <defs> holding the sprites")
+    ids = {el.get("id") for el in defs}
+    missing = [s.name for s in atlas.sprites if s.name not in ids]
+    if missing:
+        raise SystemExit(f"make_art: {path} lacks the sprite groups {', '.join(missing)}")
+    return defs
+
+
+def num(v):
+    return f"{v:.6f}".rstrip("0").rstrip(".")
+
+
+def sheet_svg(atlas, defs, sheet, sizes):
+    width, height, placed = sheet
+    scale = 1.0 / atlas.ppu
+    b = BLEED * scale
+    parts = [f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{width}" height="{height}" '
+             f'viewBox="0 0 {width} {height}">',
+             ET.tostring(defs, encoding="unicode")]
+    for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
+        bx, by, bw, bh = sprite.source_box(atlas.y_up)
+        parts.append(
+            f'<svg x="{x - BLEED}" y="{y - BLEED}" width="{w + 2 * BLEED}" height="{h + 2 * BLEED}" '
+            f'viewBox="{num(bx - b)} {num(by - b)} {num(bw + 2 * b)} {num(bh + 2 * b)}" '
+            f'preserveAspectRatio="none"><use xlink:href="#{sprite.name}"/></svg>')
+    parts.append("</svg>")
+    return "\n".join(parts)
+
+
+def recompress_png(data):
+    """The same PNG with its image data deflated at the highest level (smaller, same pixels)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit("make_art: rsvg-convert did not produce a PNG")
+    chunks, pos, idat = [], 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks.append((kind, body))
+    out = [data[:8]]
+
+    def chunk(kind, body):
+        crc = zlib.crc32(kind + body) & 0xFFFFFFFF
+        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", crc))
+
+    for kind, body in chunks:
+        if kind == b"IEND":
+            chunk(b"IDAT", zlib.compress(zlib.decompress(idat), 9))
+        chunk(kind, body)
+    return b"".join(out)
+
+
+def rasterise(svg_text, what):
+    try:
+        result = subprocess.run(["rsvg-convert", "--format", "png"], input=svg_text.encode(),
+                                capture_output=True, check=False)
+    except FileNotFoundError:
+        raise SystemExit("make_art: rsvg-convert not found; run scripts/setup (librsvg2-bin)")
+    if result.returncode != 0:
+        raise SystemExit(f"make_art: rsvg-convert failed on {what}: {result.stderr.decode().strip()}")
+    return result.stdout
+
+
+def atlas_json(atlas, sheet, sizes):
+    width, height, placed = sheet
+    lines = []
+    for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
+        rect = [x, height - y - h, w, h]
+        pivot = ", ".join(num(round(p, 6)) for p in sprite.pivot)
+        lines.append(f'  "{sprite.name}": {{"rect": {json.dumps(rect)}, "pivot": [{pivot}]}}')
+    return (f'{{"image": "{atlas.name}.png", "pixelsPerUnit": {atlas.ppu},\n "sprites": {{\n'
+            + ",\n".join(lines) + "\n }}\n")
+
+
+def build(atlas):
+    defs = read_source(atlas)
+    sheet, sizes = layout(atlas)
+    png = recompress_png(rasterise(sheet_svg(atlas, defs, sheet, sizes), f"{atlas.name}.svg"))
+    (ART / f"{atlas.name}.png").write_bytes(png)
+    (ART / f"{atlas.name}.json").write_text(atlas_json(atlas, sheet, sizes))
+    return sheet[0], sheet[1], len(png)
+
+
+# ---- previews: composed from the built sheets and JSON, the way the game places the sprites ----
+
+class Sheet:
+    def __init__(self, name):
+        doc = json.loads((ART / f"{name}.json").read_text())
+        png = (ART / doc["image"]).read_bytes()
+        self.width, self.height = struct.unpack(">II", png[16:24])
+        self.ppu = doc["pixelsPerUnit"]
+        self.sprites = doc["sprites"]
+        self.href = "data:image/png;base64," + base64.b64encode(png).decode()
+        self.id = name
+
+
+def place(sheet, name, pos, angle=0.0, scale=1.0):
+    """SVG for sprite `name` with its pivot at world `pos` (y up), turned `angle` degrees about z."""
+    x, y, w, h = sheet.sprites[name]["rect"]
+    fx, fy = sheet.sprites[name]["pivot"]
+    top = sheet.height - y - h
+    uw, uh = w / sheet.ppu * scale, h / sheet.ppu * scale
+    return (f'<g transform="translate({num(pos[0])} {num(-pos[1])}) rotate({num(-angle)})">'
+            f'<svg x="{num(-fx * uw)}" y="{num(-(1 - fy) * uh)}" width="{num(uw)}" '
+            f'height="{num(uh)}" viewBox="{x} {top} {w} {h}" preserveAspectRatio="none">'
+            f'<use xlink:href="#sheet_{sheet.id}"/></svg></g>')
+
+
+def sheet_def(sheet):
+    return (f'<image id="sheet_{sheet.id}" width="{sheet.width}" height="{sheet.height}" '
+            f'xlink:href="{sheet.href}"/>')
+
+
+GUNS = {
+    # parts' object, (sprite, local position, sortingOrder); origin: where the scene puts "parts"
+    "revolver": {"origin": (-0.65, 1.0), "prefix": "rev", "rounds": 6,
+                 "parts": [("grip", (-0.90, -0.35), 1), ("barrel", (1.40, 0.30), 2),
+                           ("trigger", (-0.25, -0.30), 2), ("hammer", (-0.95, 0.30), 2),
+                           ("frame", (0.0, 0.0), 3), ("cylinder_0", (0.20, 0.12), 4)],
+                 "muzzle": (3.0, 0.30), "reload_drop": 0.70},
+    "snub": {"origin": (-0.3, 1.0), "prefix": "snub", "rounds": 5,
+             "parts": [("grip", (-0.75, -0.30), 1), ("barrel", (1.20, 0.30), 2),
+                       ("trigger", (-0.20, -0.50), 2), ("frame", (0.0, 0.0), 3),
+                       ("cylinder_0", (0.15, 0.10), 4)],
+             "muzzle": (2.1, 0.30), "reload_drop": 0.70},
+}
+
+
+def gun_parts(gun, pose):
+    """(sprite, position, angle, order) of a gun's parts in `pose`: rest, fire or reload."""
+    gun_layout = GUNS[gun]
+    out = []
+    for part, pos, order in gun_layout["parts"]:
+        angle, sprite = 0.0, f"{gun_layout['prefix']}_{part}"
+        if pose == "fire":
+            if part == "trigger" and gun == "revolver":
+                angle = -25.0
+            elif part == "trigger":
+                pos = (pos[0] - 0.18, pos[1])
+            elif part == "hammer":
+                angle = 35.0
+            elif part == "cylinder_0":
+                sprite = f"{gun_layout['prefix']}_cylinder_1"
+        if pose == "reload" and part == "cylinder_0":
+            pos = (pos[0], pos[1] - gun_layout["reload_drop"])
+        out.append((sprite, pos, angle, order))
+    return sorted(out, key=lambda p: p[3])
+
+
+def preview_gun(gun, pose, out_dir):
+    sheet = Sheet(gun)
+    ppu = 200
+    x0, y0, x1, y1 = -2.0, -2.1, 3.4, 1.0
+    body = [place(sheet, s, p, a) for s, p, a, _ in gun_parts(gun, pose)]
+    svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{int((x1 - x0) * ppu)}" '
+           f'height="{int((y1 - y0) * ppu)}" viewBox="{x0} {-y1} {x1 - x0} {y1 - y0}">'
+           f'<defs>{sheet_def(sheet)}</defs><rect x="{x0}" y="{-y1}" width="{x1 - x0}" '
+           f'height="{y1 - y0}" fill="#1c1f24"/>{"".join(body)}</svg>')
+    (out_dir / f"{gun}_{pose}.png").write_bytes(rasterise(svg, f"preview {gun} {pose}"))
+
+
+def preview_scene(gun, pose, out_dir):
+    """The phone's view (1080x1920, orthographic size 5) with the background, gun and controls."""
+    sheets = {n: Sheet(n) for n in (gun, "effects", "ui")}
+    gun_layout = GUNS[gun]
+    ox, oy = gun_layout["origin"]
+    world = [place(sheets["effects"], "bg", (0, 0))]
+    for s, p, a, _ in gun_parts(gun, pose):
+        world.append(place(sheets[gun], s, (ox + p[0], oy + p[1]), a))
+    if pose == "fire":
+        mx, my = ox + gun_layout["muzzle"][0], oy + gun_layout["muzzle"][1]
+        world.append(place(sheets["effects"], "smoke", (mx + 0.6, my + 0.1), scale=1.4))
+        world.append(place(sheets["effects"], "flash", (mx, my)))
+        world.append(place(sheets["effects"], "shell", (0.6, -1.2), 40))
+    n = gun_layout["rounds"]
+    for i in range(n):
+        world.append(place(sheets["effects"], "round", (0.3 * (i - (n - 1) / 2), 3.75)))
+    ui = sheets["ui"]
+
+    def image(name, x, y, w, h):
+        rx, ry, rw, rh = ui.sprites[name]["rect"]
+        top = ui.height - ry - rh
+        return (f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="{rx} {top} {rw} {rh}" '
+                f'preserveAspectRatio="none"><use xlink:href="#sheet_ui"/></svg>')
+
+    screen = [image("status_bar", 0, 1500, 1080, 420), image("btn_fire", 390, 1540, 300, 300),
+              image("btn_reload", 110, 1680, 200, 200), image("btn_zoom", 770, 1680, 200, 200),
+              image("btn_options", 900, 30, 150, 150), image("btn_back", 30, 30, 150, 150)]
+    svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="1080" height="1920" '
+           f'viewBox="0 0 1080 1920"><defs>{"".join(sheet_def(s) for s in sheets.values())}</defs>'
+           f'<rect width="1080" height="1920" fill="#121214"/>'
+           f'<g transform="translate(540 960) scale(192)">{"".join(world)}</g>{"".join(screen)}</svg>')
+    (out_dir / f"scene_{gun}_{pose}.png").write_bytes(rasterise(svg, f"scene {gun}"))
+
+
+def preview_ui(out_dir):
+    ui, fx = Sheet("ui"), Sheet("effects")
+    toggle = ['<rect width="1080" height="1920" fill="#121214"/>',
+              f'<g transform="translate(540 960) scale(192)">{place(fx, "bg", (0, 0))}</g>']
+
+    def image(name, x, y, w, h):
+        rx, ry, rw, rh = ui.sprites[name]["rect"]
+        top = ui.height - ry - rh
+        return (f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="{rx} {top} {rw} {rh}" '
+                f'preserveAspectRatio="none"><use xlink:href="#sheet_ui"/></svg>')
+
+    toggle.append(image("panel", 130, 280, 820, 1120))
+    for i in range(5):
+        y = 480 + i * 130
+        toggle.append(image("toggle_box", 225, y, 90, 90))
+        if i % 2 == 0:
+            toggle.append(image("toggle_check", 225, y, 90, 90))
+    toggle.append(image("slider_track", 240, 1200, 600, 70))
+    toggle.append(image("slider_handle", 480, 1195, 80, 80))
+    toggle.append(image("menu_button", 140, 1500, 800, 200))
+    svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="1080" height="1920" '
+           f'viewBox="0 0 1080 1920"><defs>{sheet_def(ui)}{sheet_def(fx)}</defs>'
+           f'{"".join(toggle)}</svg>')
+    (out_dir / "ui_options.png").write_bytes(rasterise(svg, "ui preview"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--preview", metavar="DIR", type=Path,
+                        help="also write preview PNGs of the assembled guns and screens to DIR")
+    parser.add_argument("--only", metavar="ATLAS", help="build only this atlas")
+    args = parser.parse_args()
+    for atlas in ATLASES:
+        if args.only and atlas.name != args.only:
+            continue
+        w, h, size = build(atlas)
+        print(f"{atlas.name}.png: {w}x{h}, {size // 1024} KB, {len(atlas.sprites)} sprites")
+    if args.preview:
+        args.preview.mkdir(parents=True, exist_ok=True)
+        for gun in GUNS:
+            for pose in ("rest", "fire", "reload"):
+                preview_gun(gun, pose, args.preview)
+            for pose in ("rest", "fire"):
+                preview_scene(gun, pose, args.preview)
+        preview_ui(args.preview)
+        print(f"previews in {args.preview}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
