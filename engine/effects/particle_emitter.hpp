@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,16 @@ public:
     bool collision = false;
     float bounce = 1;        ///< the share of the speed into the surface that comes back out
     float lifetimeLoss = 0;  ///< the share of its lifetime a particle loses at each hit
+
+    // How the renderer shows each live particle: the sprite at its position, facing the camera,
+    // startSize times the sprite's size, its colour going from `color` at birth to `endColor`
+    // at the end of its life (set both), its size from 1 to `endSize` times.
+    std::string image;   ///< asset path of the sprite atlas (or image file)
+    std::string sprite;  ///< the sprite's name in the atlas
+    Color color = Color::white();
+    Color endColor = Color::white();
+    float endSize = 1;
+    bool additive = false;  ///< adds light (flashes) instead of covering what lies below
 
     /// Starts a cycle from its beginning, with the seed (restarts one that is playing); live
     /// particles stay. Traced as `particles` "play" with the playback speed.

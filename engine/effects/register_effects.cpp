@@ -81,6 +81,12 @@ void registerEffects(Registry& registry) {
         .field("collision", &ParticleEmitter::collision)
         .field("bounce", &ParticleEmitter::bounce)
         .field("lifetimeLoss", &ParticleEmitter::lifetimeLoss)
+        .field("image", &ParticleEmitter::image)
+        .field("sprite", &ParticleEmitter::sprite)
+        .field("color", &ParticleEmitter::color)
+        .field("endColor", &ParticleEmitter::endColor)
+        .field("endSize", &ParticleEmitter::endSize)
+        .field("additive", &ParticleEmitter::additive)
         .op("Play", &ParticleEmitter::play)
         .op("Stop", &ParticleEmitter::stop)
         .op("Clear", &ParticleEmitter::clear);

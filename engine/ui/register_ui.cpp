@@ -150,6 +150,7 @@ void registerUi(Registry& registry) {
             .field("maxValue", &Slider::maxValue_)
             .field("wholeNumbers", &Slider::wholeNumbers_)
             .field("value", &Slider::value_)
+            .field("handle", &Slider::handle_)
             .field<bool>("interactable", &Slider::interactable_);
         t.custom("direction", expectedOf(kSliderDirections),
                  [](Slider&, const json& j, FieldContext&) { readEnum(j, kSliderDirections); });

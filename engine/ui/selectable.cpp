@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.hpp"
+#include "engine/ui/ui_pointer.hpp"
 
 namespace engine {
 
@@ -22,6 +23,12 @@ std::string Selectable::jsonNumber(float v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, end);
+}
+
+bool Selectable::pressed() const {
+    if (destroyed()) return false;
+    const UiPointer* pointer = engine().findService<UiPointer>();
+    return pointer && pointer->isPressing(*this);
 }
 
 void Selectable::setInteractable(bool on) {

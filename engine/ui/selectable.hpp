@@ -43,6 +43,8 @@ public:
     /// Traces `interactable` when the state changes.
     void setInteractable(bool on);
     bool interactableNow() const override { return interactable_ && isActiveAndEnabled(); }
+    /// Whether a finger that went down on it is still held (its pressed look).
+    bool pressed() const;
 
 protected:
     /// Whether trace lines may be written: the component is in the running world.

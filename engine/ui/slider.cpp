@@ -39,6 +39,8 @@ void Slider::set(float v, bool notify) {
 void Slider::changed(float before, bool notify) {
     float now = fit(value_);
     value_ = now;
+    // A new range moves the handle even when the value stays.
+    placeHandle();
     if (now == before) return;
     traceState(jsonNumber(now));
     if (notify) onValueChanged_.invoke(*this, now);
@@ -69,6 +71,20 @@ float Slider::normalizedValue() const {
 
 void Slider::setNormalizedValue(float t) {
     set(minValue_ + (maxValue_ - minValue_) * std::clamp(t, 0.f, 1.f), true);
+}
+
+void Slider::setHandle(Ref<GameObject> h) {
+    handle_ = std::move(h);
+    placeHandle();
+}
+
+void Slider::placeHandle() {
+    if (!handle_) return;
+    RectTransform* rect = componentOf<RectTransform>(*handle_);
+    if (!rect) return;
+    float t = normalizedValue();
+    rect->setAnchorMin(Vec2(t, rect->anchorMin().y));
+    rect->setAnchorMax(Vec2(t, rect->anchorMax().y));
 }
 
 void Slider::dragTo(Vec2 screen) {

@@ -34,6 +34,12 @@ public:
     UiEvent<float>& onValueChanged() { return onValueChanged_; }
     const UiEvent<float>& onValueChanged() const { return onValueChanged_; }
 
+    /// The object that shows the value (may be empty): whenever the value or the range changes,
+    /// its RectTransform's anchors are put at the value's place along the slider
+    /// (anchorMin.x = anchorMax.x = normalizedValue).
+    const Ref<GameObject>& handle() const { return handle_; }
+    void setHandle(Ref<GameObject> h);
+
     /// What the value `v` becomes in this slider: clamped, and rounded with wholeNumbers.
     float fit(float v) const;
 
@@ -41,6 +47,7 @@ public:
     bool dragNeedsThreshold() const override { return false; }
 
 protected:
+    void onEnable() override { placeHandle(); }
     void pointerDown(Vec2 screen) override { dragTo(screen); }
     void drag(Vec2 screen, Vec2) override { dragTo(screen); }
 
@@ -50,11 +57,13 @@ private:
     /// The value may have moved from `before`: trace and raise the change when it did.
     void changed(float before, bool notify);
     void dragTo(Vec2 screen);
+    void placeHandle();
 
     float minValue_ = 0;
     float maxValue_ = 1;
     bool wholeNumbers_ = false;
     float value_ = 0;
+    Ref<GameObject> handle_;
     UiEvent<float> onValueChanged_;
 };
 

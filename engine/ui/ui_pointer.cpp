@@ -104,6 +104,11 @@ std::vector<Canvas*> UiPointer::canvasesInOrder(Engine& engine) const {
     return out;
 }
 
+bool UiPointer::isPressing(const Selectable& control) const {
+    return std::any_of(presses_.begin(), presses_.end(),
+                       [&](const Press& p) { return p.pressed.get() == &control; });
+}
+
 GameObject* UiPointer::hitObject(Engine& engine, Vec2 screen) const {
     std::vector<Canvas*> canvases = canvasesInOrder(engine);
     std::vector<const GameObject*> clips;

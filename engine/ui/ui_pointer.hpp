@@ -34,6 +34,9 @@ public:
     /// The root canvases of the scene from the bottom one to the top one.
     std::vector<Canvas*> canvasesInOrder(Engine& engine) const;
 
+    /// Whether a touch that pressed `control` is still down (and was not taken by a scroll view).
+    bool isPressing(const Selectable& control) const;
+
     float dragThreshold() const { return dragThreshold_; }
     void setDragThreshold(float pixels) { dragThreshold_ = pixels; }
 

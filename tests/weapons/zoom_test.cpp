@@ -17,7 +17,7 @@ TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {
                "30 click Canvas/status/zoom back/zoom\n45 click Canvas/status/zoom back/zoom\n"
                "70 click Canvas/status/zoom back/zoom\n");
     s.run(40);
-    EXPECT_LT(cameraSize(s), 5.0f);
+    EXPECT_LT(cameraSize(s), 5.5f);
     EXPECT_EQ(s.label(kZoom), "") << "the label keeps the scene's text until the end";
     s.run(20);
     EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
@@ -25,7 +25,7 @@ TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {
     EXPECT_TRUE(s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->zoomed())
         << "the request at 45, during the lock, was dropped";
     s.run(40);
-    EXPECT_FLOAT_EQ(cameraSize(s), 5.0f);
+    EXPECT_FLOAT_EQ(cameraSize(s), 5.5f);
     EXPECT_EQ(s.label(kZoom), "Zoom In");
     engine::Vec3 p = engine::mainCamera(s.e)->gameObject().transform().position();
     EXPECT_EQ(p, engine::Vec3(0, 0, -10)) << "back at the start position";

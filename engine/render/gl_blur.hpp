@@ -1,0 +1,49 @@
+// The camera blur: the camera drawn into a smaller texture, blurred there in separable passes,
+// then laid over the screen.
+#pragma once
+
+#include "engine/effects/camera_blur.hpp"
+#include "engine/render/gl_objects.hpp"
+#include "engine/render/gl_quad_batch.hpp"
+#include "engine/render/gl_warnings.hpp"
+
+namespace engine {
+
+/// A texture to draw into; remade only when its size changes.
+class GlRenderTarget {
+  public:
+    /// Ready at `width` x `height`; false (reported once) when the device cannot draw into it.
+    bool ensure(int width, int height, GlWarnings& warnings);
+    GLuint framebuffer() const { return framebuffer_.id(); }
+    GLuint texture() const { return texture_.id(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+  private:
+    GlHandle texture_, framebuffer_;
+    int width_ = 0, height_ = 0;
+    bool complete_ = false;
+};
+
+class GlBlur {
+  public:
+    GlBlur(GlQuadBatch& batch, const GlProgram& program, GlWarnings& warnings)
+        : batch_(batch), program_(program), warnings_(warnings) {}
+
+    /// Binds the target the camera draws into, the screen's size halved `downsample` times, with
+    /// its viewport. False when it cannot be had: the camera then draws unblurred.
+    bool begin(int screenWidth, int screenHeight, int downsample);
+    /// Blurs what was drawn since begin() and lays it over the screen's framebuffer, which it
+    /// leaves bound with a viewport of the whole screen.
+    void finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight);
+
+  private:
+    void pass(GLuint source, const GlRenderTarget& target, float du, float dv);
+
+    GlQuadBatch& batch_;
+    const GlProgram& program_;
+    GlWarnings& warnings_;
+    GlRenderTarget scene_, half_;
+};
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "engine/render/gl_renderer.hpp"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "engine/effects/camera_blur.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl_blur.hpp"
+#include "engine/render/gl_glyph_atlas.hpp"
+#include "engine/render/gl_objects.hpp"
+#include "engine/render/gl_quad_batch.hpp"
+#include "engine/render/gl_texture_cache.hpp"
+#include "engine/render/gl_ui_pass.hpp"
+#include "engine/render/gl_warnings.hpp"
+#include "engine/render/gl_world_pass.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+namespace engine {
+
+namespace {
+
+// The largest frame the renderer reads back: beyond any screen, and within int arithmetic.
+constexpr int kMaxReadSide = 16384;
+
+const CameraBlur* blurOf(const Camera* camera) {
+    if (!camera) return nullptr;
+    const CameraBlur* blur = componentOf<CameraBlur>(camera->gameObject());
+    return blur && blur->enabled() ? blur : nullptr;
+}
+
+void clear(const Camera& camera) {
+    switch (camera.clearFlags) {
+        case ClearFlags::Color: {
+            Color c = camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case ClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearFlags::Nothing:
+            break;
+    }
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    explicit Impl(Engine& e)
+        : engine(e),
+          warnings(e),
+          programs(buildPrograms([this](const std::string& text) { warnings.once(text); })),
+          textures(e, warnings),
+          world(textures, batch, programs),
+          ui(textures, glyphs, batch, programs),
+          blur(batch, programs.blur, warnings) {}
+
+    void draw(int w, int h);
+    void resetState(int w, int h);
+
+    Engine& engine;
+    GlWarnings warnings;
+    GlPrograms programs;
+    GlQuadBatch batch;
+    GlTextureCache textures;
+    GlGlyphAtlas glyphs;
+    GlWorldPass world;
+    GlUiPass ui;
+    GlBlur blur;
+};
+
+// The host may have drawn too: the state this renderer relies on is set at each frame.
+void GlRenderer::Impl::resetState(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+void GlRenderer::Impl::draw(int w, int h) {
+    resetState(w, h);
+    // What no camera covers is black, not whatever the last frame left.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    world.collect(engine);
+    const Camera* main = mainCamera(engine).get();
+    for (const Ref<Camera>& ref : allCameras(engine)) {
+        const Camera* camera = ref.get();
+        if (!camera) continue;
+        const CameraBlur* effect = camera == main ? blurOf(camera) : nullptr;
+        CameraBlur::Settings settings{};
+        if (effect) settings = effect->settings();
+        if (effect && blur.begin(w, h, settings.downsample)) {
+            clear(*camera);
+            world.draw(*camera);
+            blur.finish(settings, w, h);
+            continue;
+        }
+        clear(*camera);
+        world.draw(*camera);
+    }
+    ui.draw(engine, w, h);
+    batch.flush();
+}
+
+GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::draw(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0) return;
+    try {
+        impl_->draw(widthPx, heightPx);
+    } catch (const std::exception& e) {
+        // A frame that cannot be drawn whole is left as it is; the next one tries again.
+        impl_->warnings.once(std::string("renderer: a frame could not be drawn: ") + e.what());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+RgbImage GlRenderer::readPixels(int w, int h) const {
+    if (w <= 0 || h <= 0 || w > kMaxReadSide || h > kMaxReadSide)
+        throw std::runtime_error("cannot read a frame of " + std::to_string(w) + "x" +
+                                 std::to_string(h) + " pixels");
+    const auto width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);
+    // GL ES 2 always reads RGBA bytes, and its rows start at the bottom.
+    std::vector<std::uint8_t> rgba(width * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    RgbImage image{w, h, std::vector<std::uint8_t>(width * height * 3)};
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = rgba.data() + (height - 1 - y) * width * 4;
+        std::uint8_t* to = image.pixels.data() + y * width * 3;
+        for (std::size_t x = 0; x < width; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+    }
+    return image;
+}
+
+}  // namespace engine

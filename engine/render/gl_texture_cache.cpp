@@ -1,0 +1,130 @@
+#include "engine/render/gl_texture_cache.hpp"
+
+#include <stb_image.h>
+
+#include <cstring>
+#include <vector>
+
+namespace engine {
+
+GlTextureCache::GlTextureCache(Engine& engine, GlWarnings& warnings)
+    : engine_(engine),
+      warnings_(warnings),
+      white_(solid(255, 255, 255)),
+      magenta_(solid(255, 0, 255)) {
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize_);
+    magenta_.missing = true;
+}
+
+GlTexture GlTextureCache::solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    GlTexture t;
+    t.name = makeClampedTexture();
+    // One texel reads the same whatever the filter; the nearest is the cheapest to sample.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const std::uint8_t texel[4] = {r, g, b, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    return t;
+}
+
+const GlTexture& GlTextureCache::texture(std::string_view path) {
+    auto it = textures_.find(path);
+    if (it == textures_.end())
+        it = textures_.emplace(std::string(path), load(std::string(path))).first;
+    return it->second.missing ? magenta_ : it->second;
+}
+
+GlTexture GlTextureCache::load(const std::string& path) {
+    GlTexture missing;
+    missing.missing = true;
+    std::string file = engine_.assetPath(path);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        warnings_.once("renderer: image '" + path + "' cannot be read at " + file + " (" +
+                       (why ? why : "unknown error") + "); it shows as magenta");
+        return missing;
+    }
+    std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
+    if (w > maxSize_ || h > maxSize_) {
+        warnings_.once("renderer: image '" + path + "' is " + std::to_string(w) + "x" +
+                       std::to_string(h) + " pixels, more than this device's " +
+                       std::to_string(maxSize_) + "; it shows as magenta");
+        return missing;
+    }
+    // Rows bottom first, as atlas rectangles count them; colours premultiplied, so that linear
+    // filtering does not darken the edges of transparent shapes.
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> texels(row * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const stbi_uc* from = pixels + static_cast<std::size_t>(h - 1 - y) * row;
+        std::uint8_t* to = texels.data() + static_cast<std::size_t>(y) * row;
+        for (std::size_t x = 0; x < row; x += 4) {
+            unsigned a = from[x + 3];
+            to[x] = static_cast<std::uint8_t>((from[x] * a + 127) / 255);
+            to[x + 1] = static_cast<std::uint8_t>((from[x + 1] * a + 127) / 255);
+            to[x + 2] = static_cast<std::uint8_t>((from[x + 2] * a + 127) / 255);
+            to[x + 3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    GlTexture t;
+    t.name = makeClampedTexture();
+    t.width = w;
+    t.height = h;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        warnings_.once("renderer: no memory for image '" + path + "'; it shows as magenta");
+        return missing;
+    }
+    return t;
+}
+
+const SpriteAtlas& GlTextureCache::atlas(std::string_view path) {
+    auto it = atlases_.find(path);
+    if (it == atlases_.end())
+        it = atlases_.emplace(std::string(path), loadSpriteAtlas(engine_, path)).first;
+    return it->second;
+}
+
+bool GlTextureCache::resolve(std::string_view image, std::string_view name, GlSprite& out) {
+    if (image.empty()) return false;
+    if (!image.ends_with(".json")) {
+        const GlTexture& t = texture(image);
+        out.texture = &t;
+        out.uv = Vec4(0, 0, 1, 1);
+        out.sizePx = t.missing ? Vec2(kImagePixelsPerUnit) : Vec2(t.width, t.height);
+        out.pivot = Vec2(0.5f);
+        out.pixelsPerUnit = kImagePixelsPerUnit;
+        return true;
+    }
+    const SpriteAtlas& a = atlas(image);
+    // An atlas that could not be read has no image; loading it said so already.
+    if (a.image.empty()) return false;
+    const SpriteFrame* frame = a.find(name);
+    if (!frame) {
+        warnings_.once("renderer: sprite '" + std::string(name) + "' is not in atlas '" +
+                       std::string(image) + "'; it does not show");
+        return false;
+    }
+    const GlTexture& t = texture(a.image);
+    out.texture = &t;
+    out.sizePx = Vec2(frame->rect.z, frame->rect.w);
+    out.pivot = frame->pivot;
+    out.pixelsPerUnit = a.pixelsPerUnit;
+    if (t.missing) {
+        out.uv = Vec4(0, 0, 1, 1);
+        return true;
+    }
+    // Half a texel in from the rect's edges, so linear filtering takes nothing of a neighbour.
+    float inset = frame->rect.z > 1 && frame->rect.w > 1 ? 0.5f : 0.0f;
+    float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+    out.uv = Vec4((frame->rect.x + inset) / w, (frame->rect.y + inset) / h,
+                  (frame->rect.x + frame->rect.z - inset) / w,
+                  (frame->rect.y + frame->rect.w - inset) / h);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#include "hosts/desktop/sdl_window.hpp"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+namespace desktop {
+
+namespace {
+
+// A 9:16 portrait window as tall as most of the display allows.
+void fitPortrait(int& width, int& height) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 90 || usable.h < 160) {
+        width = 540;
+        height = 960;
+        return;
+    }
+    height = std::min(usable.h * 9 / 10, usable.w * 16 / 9);
+    width = height * 9 / 16;
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(const WindowOptions& o) {
+    // Mesa's GLES driver rather than desktop GL through EGL's compatibility path.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // EGL from the start: otherwise SDL opens a GLX context first only to look at its extensions.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Touches arrive as finger events only; mouse and touch are told apart by DesktopInput.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw NoGlContext(std::string("SDL video does not start: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int width = o.width, height = o.height;
+    if (width <= 0 || height <= 0) fitPortrait(width, height);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw NoGlContext("no window with a GL ES 2 surface: " + why);
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw NoGlContext("no GL ES 2 context: " + why);
+    }
+    vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+}
+
+SdlWindow::~SdlWindow() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
+}
+
+Viewport SdlWindow::viewport() const {
+    Viewport v;
+    SDL_GetWindowSize(window_, &v.windowWidth, &v.windowHeight);
+    SDL_GL_GetDrawableSize(window_, &v.pixelWidth, &v.pixelHeight);
+    v.windowWidth = std::max(1, v.windowWidth);
+    v.windowHeight = std::max(1, v.windowHeight);
+    v.pixelWidth = std::max(1, v.pixelWidth);
+    v.pixelHeight = std::max(1, v.pixelHeight);
+    return v;
+}
+
+void SdlWindow::setSize(int width, int height) {
+    SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+}
+
+void SdlWindow::present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+void SdlWindow::finish() {
+    glFinish();
+}
+
+std::string SdlWindow::glDescription() const {
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_RENDERER) + ", " + text(GL_VERSION);
+}
+
+}  // namespace desktop

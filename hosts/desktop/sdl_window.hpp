@@ -1,0 +1,57 @@
+// The desktop window: SDL2 with a GL ES 2 context on Mesa's GLES driver, vsync, size in points and
+// pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "hosts/desktop/desktop_input.hpp"
+
+namespace desktop {
+
+/// No window with a GL ES 2 context can be made here (no display, no GL ES driver).
+class NoGlContext : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+    std::string title = "Quindrel";
+    /// Window size in points; 0 fits a 9:16 portrait window into the display.
+    int width = 0;
+    int height = 0;
+    bool vsync = true;
+};
+
+/// Owns SDL's video, the window and its GL ES 2 context, which is current on the creating thread.
+class SdlWindow {
+  public:
+    /// Throws NoGlContext with SDL's reason when the window or the context cannot be made.
+    explicit SdlWindow(const WindowOptions& options);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    Viewport viewport() const;
+    /// Asks for a new size in points; a resize event follows.
+    void setSize(int width, int height);
+    /// Shows the frame drawn since the last present (waits for vsync when it is on).
+    void present();
+    /// Waits until the GPU has drawn everything asked so far (for honest frame times: some
+    /// drivers draw only later, at a read-back).
+    void finish();
+    /// Whether the driver took the vsync request.
+    bool vsync() const { return vsync_; }
+    /// The GL ES driver's own words: renderer and version.
+    std::string glDescription() const;
+    SDL_Window* handle() const { return window_; }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool vsync_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,378 @@
+// Whole scripted runs of quindrel-desktop in a real window (under Xvfb, or SDL's offscreen driver
+// when xvfb-run is missing), checked on the screenshots they write.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+constexpr int kNoGlContext = 77;
+// The shot's frames are photographed one by one from here to kLastShotFrame.
+constexpr int kFirstShotFrame = 20;
+constexpr int kLastShotFrame = 40;
+constexpr int kRestFrame = 10;
+constexpr int kMenuFrame = 95;  // the menu was clicked at 60 and has slid in
+
+struct HostRun {
+    int code = -1;
+    std::string err;
+};
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Runs `argv` with `extraEnv` added to this process's environment; stdout and stderr go to files.
+HostRun spawn(const std::vector<std::string>& argv,
+              const std::map<std::string, std::string>& extraEnv, const fs::path& dir) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        if (!extraEnv.count(kv.substr(0, kv.find('=')))) envText.push_back(kv);
+    }
+    for (const auto& [k, v] : extraEnv) envText.push_back(k + "=" + v);
+    std::vector<char*> envp, args;
+    for (auto& s : envText) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argText = argv;
+    for (auto& s : argText) args.push_back(s.data());
+    args.push_back(nullptr);
+
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    HostRun run;
+    int rc = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) {
+        run.err = "cannot start " + argv[0] + ": " + std::strerror(rc);
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(err);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+// Runs the desktop host in a window: under Xvfb when it is installed and starts, otherwise with
+// SDL's offscreen driver.
+HostRun runDesktop(const std::vector<std::string>& args, std::map<std::string, std::string> env,
+                   const fs::path& dir) {
+    // Sanitized builds: the GL driver leaks on unloading, where no stack can name it. The host's
+    // own code is leak-checked by the headless runs and this binary's other tests.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] =
+        std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    std::vector<std::string> direct{QUINDREL_DESKTOP_BIN};
+    direct.insert(direct.end(), args.begin(), args.end());
+    if (onPath("xvfb-run")) {
+        std::vector<std::string> xvfb{"xvfb-run", "-a", "-s", "-screen 0 1280x2000x24"};
+        xvfb.insert(xvfb.end(), direct.begin(), direct.end());
+        HostRun run = spawn(xvfb, env, dir);
+        if (run.err.find("Xvfb failed to start") == std::string::npos) return run;
+    }
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    return spawn(direct, env, dir);
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    // The mean colour of the square of side 2r+1 around a pixel (rows from the top).
+    std::array<double, 3> mean(int cx, int cy, int r) const {
+        std::array<double, 3> sum{0, 0, 0};
+        int n = 0;
+        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x, ++n)
+                for (int c = 0; c < 3; ++c) sum[c] += at(x, y, c);
+        for (auto& s : sum) s /= std::max(1, n);
+        return sum;
+    }
+    int at(int x, int y, int c) const {
+        return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c];
+    }
+};
+
+Image load(const fs::path& file) {
+    Image image;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &image.width, &image.height, &channels, 3);
+    if (!data) return image;
+    image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
+    stbi_image_free(data);
+    return image;
+}
+
+double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+struct Pixel {
+    int x, y;
+};
+
+// Where the run's objects were, from its trace's `watch` lines: positions, and the camera's size.
+class Watched {
+  public:
+    void read(const fs::path& trace) {
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_object()) continue;
+            const std::string event = j.value("event", "");
+            if (event == "particles" && j.value("object", "") == "muzzle flash/flash" &&
+                j.value("action", "") == "play" && flashFrame == 0)
+                flashFrame = j.value("frame", 0);
+            if (event != "watch" || !j.contains("position")) continue;
+            At& at = seen_[{j.value("frame", 0), j.value("object", "")}];
+            at.x = j["position"][0].get<double>();
+            at.y = j["position"][1].get<double>();
+            at.size = j.value("size", 0.0);
+        }
+    }
+    struct At {
+        double x = 0, y = 0, size = 0;
+    };
+    /// The object at `path` in frame `frame`; nullptr when the trace does not have it.
+    const At* find(int frame, const std::string& path) const {
+        auto it = seen_.find({frame, path});
+        return it == seen_.end() ? nullptr : &it->second;
+    }
+    /// A world point on the screen through the main camera of frame `frame` (orthographic).
+    Pixel toPixel(int frame, double wx, double wy) const {
+        const At* camera = find(frame, "Main Camera");
+        const double halfHeight = camera && camera->size > 0 ? camera->size : 5;
+        const double perUnit = kHeight / (2 * halfHeight);
+        const double cx = camera ? camera->x : 0, cy = camera ? camera->y : 0;
+        return {static_cast<int>(std::lround(kWidth / 2.0 + (wx - cx) * perUnit)),
+                static_cast<int>(std::lround(kHeight / 2.0 - (wy - cy) * perUnit))};
+    }
+    int flashFrame = 0;
+
+  private:
+    std::map<std::pair<int, std::string>, At> seen_;
+};
+
+// Mean absolute difference between neighbouring pixels over a rectangle: lower is smoother.
+double roughness(const Image& im, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c) {
+                sum += std::abs(im.at(x + 1, y, c) - im.at(x, y, c)) +
+                       std::abs(im.at(x, y + 1, c) - im.at(x, y, c));
+                n += 2;
+            }
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+// Pixels of a rectangle whose colour differs between two images by more than 40 of 255 on average.
+int changedPixels(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(a.at(x, y, c) - b.at(x, y, c));
+            if (d > 3 * 40) ++n;
+        }
+    return n;
+}
+
+// Pixels brighter than 170 of 255 (luma) in a rectangle.
+int brightPixels(const Image& im, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (0.3 * im.at(x, y, 0) + 0.59 * im.at(x, y, 1) + 0.11 * im.at(x, y, 2) > 170) ++n;
+    return n;
+}
+
+class DesktopPictures : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("quindrel-desktop-test-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        std::vector<std::string> args;
+        auto add = [&](std::initializer_list<std::string> words) {
+            args.insert(args.end(), words);
+        };
+        add({"--root", QUINDREL_ROOT, "--scene", "1"});
+        add({"--size", std::to_string(kWidth), std::to_string(kHeight)});
+        add({"--input",
+             std::string(QUINDREL_ROOT) + "/tests/hosts/desktop/fixtures/revolver_shot.txt"});
+        add({"--frames", std::to_string(kMenuFrame), "--settings",
+             (dir_ / "settings.db").string()});
+        add({"--trace", (dir_ / "trace.jsonl").string()});
+        for (const char* path :
+             {"Main Camera", "parts/trigger", "parts/frame", "parts/barrel", "muzzle flash"})
+            add({"--watch", path});
+        add({"--screenshot", std::to_string(kRestFrame), (dir_ / "rest.png").string()});
+        add({"--screenshot", std::to_string(kMenuFrame), (dir_ / "menu.png").string()});
+        for (int f = kFirstShotFrame; f <= kLastShotFrame; ++f)
+            add({"--screenshot", std::to_string(f), shotFile(f).string()});
+        run_ = std::make_unique<HostRun>(runDesktop(args, environment(), dir_));
+        watched_.read(dir_ / "trace.jsonl");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        run_.reset();
+    }
+    static std::map<std::string, std::string> environment() {
+        return {{"XDG_DATA_HOME", dir_.string()}, {"ALSOFT_DRIVERS", "null"}};
+    }
+    static fs::path shotFile(int frame) {
+        return dir_ / ("shot-" + std::to_string(frame) + ".png");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(run_);
+        if (run_->code == kNoGlContext)
+            GTEST_SKIP() << "no GL ES 2 context can be made here: " << run_->err;
+        ASSERT_EQ(run_->code, 0) << run_->err;
+    }
+
+    static inline fs::path dir_;
+    static inline std::unique_ptr<HostRun> run_;
+    static inline Watched watched_;
+};
+
+TEST_F(DesktopPictures, TheGunStandsWhereTheSceneHasIt) {
+    Image rest = load(dir_ / "rest.png");
+    ASSERT_EQ(rest.width, kWidth);
+    ASSERT_EQ(rest.height, kHeight);
+
+    // Not one flat colour: something beyond the clear colour was drawn.
+    double spread = 0;
+    auto centre = rest.mean(kWidth / 2, kHeight / 2, kWidth);
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4)
+            spread += distance(
+                {double(rest.at(x, y, 0)), double(rest.at(x, y, 1)), double(rest.at(x, y, 2))},
+                centre);
+    EXPECT_GT(spread / ((kWidth / 4) * (kHeight / 4)), 4.0)
+        << "the frame before the shot is (nearly) blank";
+
+    // Points on the gun's parts (offsets from each part's position, from the sprites' layout)
+    // against the background 2.5 units below, where the revolver scene draws nothing.
+    struct Point {
+        const char* part;
+        const char* path;
+        double dx, dy;
+    } parts[] = {
+        {"trigger blade", "parts/trigger", 0, -0.4},  // hangs from its pivot
+        {"frame's top strap", "parts/frame", 0.5, 0.45},
+        {"barrel", "parts/barrel", 0.85, 0},  // its pivot is at the frame's end
+    };
+    for (const Point& p : parts) {
+        const Watched::At* part = watched_.find(kRestFrame, p.path);
+        ASSERT_NE(part, nullptr) << p.path << " is not in the trace";
+        const double x = part->x + p.dx, y = part->y + p.dy;
+        Pixel at = watched_.toPixel(kRestFrame, x, y),
+              bg = watched_.toPixel(kRestFrame, x, y - 2.5);
+        ASSERT_TRUE(at.x >= 2 && at.x < kWidth - 2 && bg.y < kHeight - 2)
+            << p.part << " is off the screen";
+        double d = distance(rest.mean(at.x, at.y, 2), rest.mean(bg.x, bg.y, 2));
+        EXPECT_GT(d, 20.0) << "the " << p.part << " at (" << x << ", " << y << ") units, pixel ("
+                           << at.x << ", " << at.y << "), looks like the background below it";
+    }
+}
+
+TEST_F(DesktopPictures, TheMuzzleFlashShowsInItsFrame) {
+    const int flash = watched_.flashFrame;
+    ASSERT_GT(flash, kFirstShotFrame)
+        << "no muzzle flash in the trace, or it came too early to compare";
+    ASSERT_LE(flash, kLastShotFrame) << "the muzzle flash came after the photographed frames";
+    Image before = load(shotFile(flash - 1)), during = load(shotFile(flash));
+    ASSERT_EQ(before.width, kWidth);
+    ASSERT_EQ(during.width, kWidth);
+    const Watched::At* muzzle = watched_.find(flash, "muzzle flash");
+    ASSERT_NE(muzzle, nullptr) << "the muzzle flash's object is not in the trace";
+    // The flash's sprite starts at the muzzle and points right; the rectangle reaches from just
+    // behind the muzzle to the screen's edge, and a unit up and down, should the emitter scatter.
+    Pixel a = watched_.toPixel(flash, muzzle->x - 0.1, muzzle->y + 1.0);
+    Pixel b = watched_.toPixel(flash, muzzle->x + 0.9, muzzle->y - 1.0);
+    a = {std::clamp(a.x, 0, kWidth - 2), std::clamp(a.y, 0, kHeight - 2)};
+    const int x1 = std::clamp(b.x, a.x + 1, kWidth - 1);
+    b.y = std::clamp(b.y, a.y + 1, kHeight - 1);
+    EXPECT_GT(changedPixels(before, during, a.x, a.y, x1, b.y), 300)
+        << "the muzzle at frame " << flash << " looks as it did the frame before";
+    // Its core is bright: far more light pixels than the metal and the wall have.
+    int brighter =
+        brightPixels(during, a.x, a.y, x1, b.y) - brightPixels(before, a.x, a.y, x1, b.y);
+    EXPECT_GT(brighter, 80) << "no bright flash at the muzzle at frame " << flash;
+}
+
+TEST_F(DesktopPictures, TheOptionsMenuBlursTheScene) {
+    Image rest = load(dir_ / "rest.png"), menu = load(dir_ / "menu.png");
+    ASSERT_EQ(rest.width, kWidth);
+    ASSERT_EQ(menu.width, kWidth);
+    // Strips beside the menu's panel (which spans 65..475 px across), at the panel's height; they
+    // hold the grip's back and the barrel's end over the background.
+    struct Strip {
+        int x0, x1;
+    } strips[] = {{2, 60}, {480, kWidth - 2}};
+    for (const Strip& s : strips) {
+        double sharp = roughness(rest, s.x0, 150, s.x1, 690);
+        double blurred = roughness(menu, s.x0, 150, s.x1, 690);
+        ASSERT_GT(sharp, 0.3) << "strip " << s.x0 << ".." << s.x1 << " has no detail to blur";
+        EXPECT_LT(blurred, sharp * 0.8)
+            << "strip " << s.x0 << ".." << s.x1 << " is no smoother with the menu open";
+    }
+}
+
+TEST(DesktopHost, WithoutASoundDeviceTheGameRunsSilentWithOneLine) {
+    fs::path dir =
+        fs::temp_directory_path() / ("quindrel-desktop-silent-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    HostRun run =
+        runDesktop({"--root", QUINDREL_ROOT, "--scene", "1", "--size", "90", "160", "--frames", "3",
+                    "--settings", (dir / "settings.db").string()},
+                   {{"XDG_DATA_HOME", dir.string()}, {"ALSOFT_DRIVERS", "no-such-driver"}}, dir);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    if (run.code == kNoGlContext)
+        GTEST_SKIP() << "no GL ES 2 context can be made here: " << run.err;
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::size_t first = run.err.find("runs silent");
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("runs silent", first + 1), std::string::npos) << "more than one line:\n"
+                                                                         << run.err;
+}
+
+}  // namespace
