@@ -1,5 +1,6 @@
 #include "engine/render/gl_texture_cache.hpp"
 
+#include <algorithm>
 #include <stb_image.h>
 
 #include <cstring>
@@ -55,26 +56,26 @@ GlTexture GlTextureCache::load(const std::string& path) {
         return missing;
     }
     // Rows bottom first, as atlas rectangles count them; colours premultiplied, so that linear
-    // filtering does not darken the edges of transparent shapes.
+    // filtering does not darken the edges of transparent shapes. Done in place, without a
+    // second copy of the sheet.
     const std::size_t row = static_cast<std::size_t>(w) * 4;
-    std::vector<std::uint8_t> texels(row * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        const stbi_uc* from = pixels + static_cast<std::size_t>(h - 1 - y) * row;
-        std::uint8_t* to = texels.data() + static_cast<std::size_t>(y) * row;
-        for (std::size_t x = 0; x < row; x += 4) {
-            unsigned a = from[x + 3];
-            to[x] = static_cast<std::uint8_t>((from[x] * a + 127) / 255);
-            to[x + 1] = static_cast<std::uint8_t>((from[x + 1] * a + 127) / 255);
-            to[x + 2] = static_cast<std::uint8_t>((from[x + 2] * a + 127) / 255);
-            to[x + 3] = static_cast<std::uint8_t>(a);
-        }
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(pixels + static_cast<std::size_t>(y) * row,
+                         pixels + static_cast<std::size_t>(y + 1) * row,
+                         pixels + static_cast<std::size_t>(h - 1 - y) * row);
+    const std::size_t bytes = row * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        unsigned a = pixels[i + 3];
+        pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
+        pixels[i + 1] = static_cast<std::uint8_t>((pixels[i + 1] * a + 127) / 255);
+        pixels[i + 2] = static_cast<std::uint8_t>((pixels[i + 2] * a + 127) / 255);
     }
     GlTexture t;
     t.name = makeClampedTexture();
     t.width = w;
     t.height = h;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         warnings_.once("renderer: no memory for image '" + path + "'; it shows as magenta");
         return missing;
