@@ -176,13 +176,7 @@ int main(int argc, char** argv) {
     e.setAssetRoot(opt.root);
     e.setLogOutput(&std::cerr);
     std::ofstream traceFile;
-    if (opt.trace == "-") {
-        e.trace().setOutput(&std::cout);
-    } else if (!opt.trace.empty()) {
-        traceFile.open(opt.trace);
-        if (!traceFile) refuse(opt.trace + ": cannot write the trace");
-        e.trace().setOutput(&traceFile);
-    }
+    if (!headless::openTrace(e, opt.trace, traceFile)) refuse(opt.trace + ": cannot write the trace");
     try {
         headless::prepareGame(e, opt.root);
     } catch (const std::exception& ex) {

@@ -1,6 +1,7 @@
 #include "hosts/headless/headless_world.hpp"
 
 #include <charconv>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -38,6 +39,17 @@ void requestScene(engine::Engine& e, const std::string& scene) {
         throw std::invalid_argument("--scene " + scene + ": the build list has " + std::to_string(scenes) +
                                     " scenes");
     e.loadScene(n);
+}
+
+bool openTrace(engine::Engine& e, const std::string& where, std::ofstream& file) {
+    if (where == "-") {
+        e.trace().setOutput(&std::cout);
+    } else if (!where.empty()) {
+        file.open(where);
+        if (!file) return false;
+        e.trace().setOutput(&file);
+    }
+    return true;
 }
 
 void installServices(engine::Engine& e, const HeadlessOptions& o) {

@@ -1,6 +1,7 @@
 // The headless host's platform: its services and what input scripts need of the facilities.
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ std::vector<engine::SceneInfo> prepareGame(engine::Engine& engine, const std::st
 /// Asks for the first scene: a build index ("1") or a scene file. Throws std::invalid_argument
 /// when the index is not in the build list.
 void requestScene(engine::Engine& engine, const std::string& scene);
+
+/// Sends the trace to `where`: "-" for standard output, a file name (opened into `file`), or
+/// nowhere when empty. False when the file cannot be written.
+bool openTrace(engine::Engine& engine, const std::string& where, std::ofstream& file);
 
 struct HeadlessOptions {
     std::string settingsFile;  // empty: the user's data folder

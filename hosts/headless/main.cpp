@@ -99,13 +99,7 @@ int main(int argc, char** argv) {
     }
 
     std::ofstream traceFile;
-    if (opt.trace == "-") {
-        e.trace().setOutput(&std::cout);
-    } else if (!opt.trace.empty()) {
-        traceFile.open(opt.trace);
-        if (!traceFile) refuse(opt.trace + ": cannot write the trace");
-        e.trace().setOutput(&traceFile);
-    }
+    if (!headless::openTrace(e, opt.trace, traceFile)) refuse(opt.trace + ": cannot write the trace");
 
     headless::HeadlessOptions world{opt.settings, opt.onDevice};
     try {
