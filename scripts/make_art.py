@@ -43,13 +43,17 @@ MARGIN = 2  # px of nothing between the bleed and the sheet's edge
 
 
 class Sprite:
-    """A sprite of `size` (source units) whose pivot (fractions) sits at `at` in the source."""
+    """A sprite of `size` (source units) whose pivot (fractions) sits at `at` in the source.
 
-    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0)):
+    `density` below 1 rasterises it with fewer pixels than its atlas's density gives: only for
+    the UI, whose images are drawn at their layout's size whatever the sprite's pixels."""
+
+    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0), density=1.0):
         self.name = name
         self.size = size
         self.pivot = pivot
         self.at = at
+        self.density = density
 
     def source_box(self, y_up):
         """The sprite's rectangle in the source's SVG user space: x, y (top), width, height."""
@@ -62,11 +66,12 @@ class Sprite:
 
 
 class Atlas:
-    def __init__(self, name, ppu, sprites, y_up=True):
+    def __init__(self, name, ppu, sprites, y_up=True, source=None):
         self.name = name
         self.ppu = ppu
         self.sprites = sprites
         self.y_up = y_up
+        self.source = source or name  # the SVG in src/ holding the sprites' groups
 
 
 def frame_pivot(height, below):
@@ -99,27 +104,29 @@ ATLASES = [
         Sprite("snub_cylinder_2", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
         Sprite("snub_trigger", (0.28, 0.45), (0.5, 0.5), (-0.20, -0.50)),
     ]),
-    # The background is 10.2 units high rather than 10.8 so that its sheet stays within 2048 px
-    # (the view is 10 high); its edges fade into the cameras' clear colour.
     Atlas("effects", 200, [
         Sprite("flash", (0.9, 0.55), (0.0, 0.5)),
         Sprite("smoke", (0.7, 0.7)),
         Sprite("shell", (0.28, 0.12)),
         Sprite("round", (0.20, 0.55)),
-        Sprite("bg", (6.0, 10.2)),
     ]),
+    # The background has a sheet of its own at half the guns' density: it fills the screen, so
+    # it is the largest texture by far, its soft wall loses nothing at 100 px a unit, and it is
+    # opaque all over (its edges fade into the cameras' clear colour), so it is drawn without
+    # blending. It is 10.2 units high (the view is 11).
+    Atlas("backdrop", 100, [Sprite("bg", (6.0, 10.2))], source="effects"),
     Atlas("ui", 1, [
         Sprite("btn_fire", (320, 320)),
         Sprite("btn_reload", (220, 220)),
         Sprite("btn_zoom", (220, 220)),
         Sprite("btn_options", (160, 160)),
         Sprite("btn_back", (160, 160)),
-        Sprite("panel", (800, 1100)),
+        Sprite("panel", (800, 1100), density=0.5),
         Sprite("toggle_box", (90, 90)),
         Sprite("toggle_check", (90, 90)),
         Sprite("slider_track", (600, 40)),
         Sprite("slider_handle", (80, 80)),
-        Sprite("status_bar", (1080, 260)),
+        Sprite("status_bar", (1080, 260), density=0.5),
         Sprite("menu_button", (800, 200)),
     ], y_up=False),
 ]
@@ -171,7 +178,8 @@ def pack(sizes, width):
 
 
 def layout(atlas):
-    sizes = [(px(s.size[0], atlas.ppu), px(s.size[1], atlas.ppu)) for s in atlas.sprites]
+    sizes = [(px(s.size[0], atlas.ppu * s.density), px(s.size[1], atlas.ppu * s.density))
+             for s in atlas.sprites]
     best = None
     for width in range(64, 2048 + 1, 64):  # the width giving the smallest sheet wins
         placed, height = pack(sizes, width)
@@ -188,7 +196,7 @@ def layout(atlas):
 
 
 def read_source(atlas):
-    path = SRC / f"{atlas.name}.svg"
+    path = SRC / f"{atlas.source}.svg"
     try:
         tree = ET.parse(path)
     except (OSError, ET.ParseError) as e:
@@ -209,13 +217,12 @@ def num(v):
 
 def sheet_svg(atlas, defs, sheet, sizes):
     width, height, placed = sheet
-    scale = 1.0 / atlas.ppu
-    b = BLEED * scale
     parts = [f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{width}" height="{height}" '
              f'viewBox="0 0 {width} {height}">',
              ET.tostring(defs, encoding="unicode")]
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
         bx, by, bw, bh = sprite.source_box(atlas.y_up)
+        b = BLEED / (atlas.ppu * sprite.density)  # the bleed in source units
         parts.append(
             f'<svg x="{x - BLEED}" y="{y - BLEED}" width="{w + 2 * BLEED}" height="{h + 2 * BLEED}" '
             f'viewBox="{num(bx - b)} {num(by - b)} {num(bw + 2 * b)} {num(bh + 2 * b)}" '
@@ -275,7 +282,7 @@ def atlas_json(atlas, sheet, sizes):
 def build(atlas):
     defs = read_source(atlas)
     sheet, sizes = layout(atlas)
-    png = recompress_png(rasterise(sheet_svg(atlas, defs, sheet, sizes), f"{atlas.name}.svg"))
+    png = recompress_png(rasterise(sheet_svg(atlas, defs, sheet, sizes), f"{atlas.source}.svg"))
     (ART / f"{atlas.name}.png").write_bytes(png)
     (ART / f"{atlas.name}.json").write_text(atlas_json(atlas, sheet, sizes))
     return sheet[0], sheet[1], len(png)
@@ -361,10 +368,10 @@ def preview_gun(gun, pose, out_dir):
 
 def preview_scene(gun, pose, out_dir):
     """The phone's view (1080x1920, orthographic size 5) with the background, gun and controls."""
-    sheets = {n: Sheet(n) for n in (gun, "effects", "ui")}
+    sheets = {n: Sheet(n) for n in (gun, "effects", "backdrop", "ui")}
     gun_layout = GUNS[gun]
     ox, oy = gun_layout["origin"]
-    world = [place(sheets["effects"], "bg", (0, 0))]
+    world = [place(sheets["backdrop"], "bg", (0, 0))]
     for s, p, a, _ in gun_parts(gun, pose):
         world.append(place(sheets[gun], s, (ox + p[0], oy + p[1]), a))
     if pose == "fire":
@@ -394,7 +401,7 @@ def preview_scene(gun, pose, out_dir):
 
 
 def preview_ui(out_dir):
-    ui, fx = Sheet("ui"), Sheet("effects")
+    ui, fx = Sheet("ui"), Sheet("backdrop")
     toggle = ['<rect width="1080" height="1920" fill="#121214"/>',
               f'<g transform="translate(540 960) scale(192)">{place(fx, "bg", (0, 0))}</g>']
 

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +90,19 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
             "no OpenAL device opens (no sound hardware or sound server?); ALSOFT_DRIVERS=null "
             "gives one that "
             "discards the sound");
-    const ALCint attributes[] = {ALC_FREQUENCY, s.sampleRate, ALC_REFRESH,
-                                 s.sampleRate / s.bufferFrames, 0};
+    // The game's own mixer feeds one stereo stream: the context needs one voice and no effect
+    // sends, not the 256 voices (8 MB of mixing state) it makes by default.
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 s.sampleRate,
+                                 ALC_REFRESH,
+                                 s.sampleRate / s.bufferFrames,
+                                 ALC_MONO_SOURCES,
+                                 0,
+                                 ALC_STEREO_SOURCES,
+                                 1,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
+                                 0};
     al_->context = alcCreateContext(al_->device, attributes);
     if (!al_->context || !alcMakeContextCurrent(al_->context))
         throw std::runtime_error("the OpenAL device '" + deviceName() + "' gives no context at " +

@@ -23,11 +23,12 @@ std::size_t GlGlyphAtlas::KeyHash::operator()(const Key& k) const {
 }
 
 GlGlyphAtlas::GlGlyphAtlas(int size) : texture_(makeClampedTexture()), size_(size) {
-    // Both channels carry the coverage: sampled, a texel is premultiplied white.
-    std::vector<unsigned char> clear(static_cast<std::size_t>(size) * size * 2, 0);
+    // Both channels carry the coverage: sampled, a texel is premultiplied white. The storage is
+    // left as the driver gives it: each glyph's cell goes up whole, padding included, and nothing
+    // is sampled outside a cell.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, size, size, 0, GL_LUMINANCE_ALPHA,
-                 GL_UNSIGNED_BYTE, clear.data());
+                 GL_UNSIGNED_BYTE, nullptr);
 }
 
 GlGlyphAtlas::~GlGlyphAtlas() = default;

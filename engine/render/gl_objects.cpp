@@ -73,6 +73,16 @@ void main() {
 }
 )";
 
+// Opaque, untinted sprites and images: the texture as it is. Drawn without blending, this is the
+// cheapest fill a software GL has, and the background fills the whole screen.
+constexpr const char* kPlainFragment = R"(
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv);
+}
+)";
+
 constexpr const char* kBlurVertex = R"(
 attribute vec3 a_position;
 attribute vec2 a_uv;
@@ -238,6 +248,7 @@ GlHandle makeClampedTexture() {
 GlPrograms buildPrograms(const std::function<void(const std::string&)>& report) {
     GlPrograms p;
     p.sprite = link("sprite", kSpriteVertex, kTintedFragment, report);
+    p.plain = link("plain", kSpriteVertex, kPlainFragment, report);
     p.particle = link("particle", kParticleVertex, kTintedFragment, report);
     p.ui = link("UI", kUiVertex, kTintedFragment, report);
     p.blur = link("blur", kBlurVertex, kBlurFragment, report);

@@ -64,10 +64,11 @@ struct GlProgram {
     GLuint id() const { return name.id(); }
 };
 
-/// The four programs: world sprites, camera-facing particles, screen-space UI and text, and one
-/// pass of a separable blur.
+/// The programs: tinted world sprites, opaque untinted quads (world sprites and UI images alike:
+/// u_matrix takes either space), camera-facing particles, screen-space UI and text, and one pass
+/// of a separable blur.
 struct GlPrograms {
-    GlProgram sprite, particle, ui, blur;
+    GlProgram sprite, plain, particle, ui, blur;
 };
 
 /// Compiles and links the programs; a program that fails is left empty (id 0) and `report` is

@@ -14,6 +14,12 @@ GlColor GlColor::premultiplied(Color c) {
     return {byte(unit(c.r) * a), byte(unit(c.g) * a), byte(unit(c.b) * a), byte(a)};
 }
 
+GlQuadStyle styleFor(const GlPrograms& programs, GLuint tinted, bool opaqueTexels, GlColor color) {
+    if (!opaqueTexels || !color.opaque()) return {tinted, GlBlend::Alpha};
+    if (color.white() && programs.plain.id()) return {programs.plain.id(), GlBlend::Replace};
+    return {tinted, GlBlend::Replace};
+}
+
 void makeQuad(GlVertex (&quad)[4], const Vec3 (&p)[4], Vec4 uv, GlColor color) {
     const float u[4] = {uv.x, uv.z, uv.z, uv.x};
     const float v[4] = {uv.y, uv.y, uv.w, uv.w};

@@ -21,7 +21,17 @@ struct GlColor {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
     static GlColor premultiplied(Color c);
     bool transparent() const { return (r | g | b | a) == 0; }
+    bool opaque() const { return a == 255; }
+    bool white() const { return (r & g & b & a) == 255; }
 };
+
+/// How a textured quad is best drawn: over what is there by its alpha, or, when its texels and
+/// its colour are all opaque, written over it; when the colour is also white, without tinting.
+struct GlQuadStyle {
+    GLuint program;
+    GlBlend blend;
+};
+GlQuadStyle styleFor(const GlPrograms& programs, GLuint tinted, bool opaqueTexels, GlColor color);
 
 /// A quad with corners at `p` (bottom left, bottom right, top right, top left), texture
 /// coordinates from uv.xy (bottom left) to uv.zw (top right), offsets zero.

@@ -34,12 +34,10 @@ void clear(const Camera& camera) {
         case ClearFlags::Color: {
             Color c = camera.backgroundColor;
             glClearColor(c.r, c.g, c.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT);
             break;
         }
-        case ClearFlags::Depth:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            break;
+        case ClearFlags::Depth:  // nothing is depth tested: the colour stays
         case ClearFlags::Nothing:
             break;
     }
@@ -87,13 +85,19 @@ void GlRenderer::Impl::resetState(int w, int h) {
 
 void GlRenderer::Impl::draw(int w, int h) {
     resetState(w, h);
-    // What no camera covers is black, not whatever the last frame left.
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     world.collect(engine);
     const Camera* main = mainCamera(engine).get();
-    for (const Ref<Camera>& ref : allCameras(engine)) {
+    const std::vector<Ref<Camera>> cameras = allCameras(engine);
+    // What no camera clears is black, not whatever the last frame left. Cameras cover the whole
+    // screen, so a first camera that clears to its colour clears it all, unless it draws into
+    // the blur's image instead.
+    const Camera* first = cameras.empty() ? nullptr : cameras.front().get();
+    const bool firstBlurred = first && first == main && blurOf(first);
+    if (!first || first->clearFlags != ClearFlags::Color || firstBlurred) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (const Ref<Camera>& ref : cameras) {
         const Camera* camera = ref.get();
         if (!camera) continue;
         const CameraBlur* effect = camera == main ? blurOf(camera) : nullptr;

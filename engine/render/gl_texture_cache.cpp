@@ -29,14 +29,37 @@ GlTexture GlTextureCache::solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) 
     return t;
 }
 
+namespace {
+
+// Whether every texel of `rect` (whole pixels inside the image, rows bottom first) has alpha 255.
+bool opaqueRect(const stbi_uc* pixels, int width, int height, Vec4 rect) {
+    const int x = static_cast<int>(rect.x), y = static_cast<int>(rect.y);
+    const int w = static_cast<int>(rect.z), h = static_cast<int>(rect.w);
+    if (Vec4(x, y, w, h) != rect || w <= 0 || h <= 0 || x < 0 || y < 0 || x > width - w ||
+        y > height - h)
+        return false;
+    for (int row = y; row < y + h; ++row) {
+        const stbi_uc* p = pixels + (static_cast<std::size_t>(row) * width + x) * 4 + 3;
+        for (int i = 0; i < w; ++i, p += 4)
+            if (*p != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const GlTexture& GlTextureCache::texture(std::string_view path) {
+    return texture(path, nullptr);
+}
+
+const GlTexture& GlTextureCache::texture(std::string_view path, AtlasEntry* atlas) {
     auto it = textures_.find(path);
     if (it == textures_.end())
-        it = textures_.emplace(std::string(path), load(std::string(path))).first;
+        it = textures_.emplace(std::string(path), load(std::string(path), atlas)).first;
     return it->second.missing ? magenta_ : it->second;
 }
 
-GlTexture GlTextureCache::load(const std::string& path) {
+GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     GlTexture missing;
     missing.missing = true;
     std::string file = engine_.assetPath(path);
@@ -63,9 +86,16 @@ GlTexture GlTextureCache::load(const std::string& path) {
         std::swap_ranges(pixels + static_cast<std::size_t>(y) * row,
                          pixels + static_cast<std::size_t>(y + 1) * row,
                          pixels + static_cast<std::size_t>(h - 1 - y) * row);
+    if (atlas) {
+        atlas->opaque.clear();
+        for (const SpriteFrame& frame : atlas->atlas.sprites)
+            atlas->opaque.push_back(opaqueRect(pixels, w, h, frame.rect));
+    }
     const std::size_t bytes = row * static_cast<std::size_t>(h);
+    bool opaque = true;
     for (std::size_t i = 0; i < bytes; i += 4) {
         unsigned a = pixels[i + 3];
+        opaque = opaque && a == 255;
         pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
         pixels[i + 1] = static_cast<std::uint8_t>((pixels[i + 1] * a + 127) / 255);
         pixels[i + 2] = static_cast<std::uint8_t>((pixels[i + 2] * a + 127) / 255);
@@ -74,6 +104,7 @@ GlTexture GlTextureCache::load(const std::string& path) {
     t.name = makeClampedTexture();
     t.width = w;
     t.height = h;
+    t.opaque = opaque;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() == GL_OUT_OF_MEMORY) {
@@ -84,9 +115,14 @@ GlTexture GlTextureCache::load(const std::string& path) {
 }
 
 const SpriteAtlas& GlTextureCache::atlas(std::string_view path) {
+    return atlasEntry(path).atlas;
+}
+
+GlTextureCache::AtlasEntry& GlTextureCache::atlasEntry(std::string_view path) {
     auto it = atlases_.find(path);
     if (it == atlases_.end())
-        it = atlases_.emplace(std::string(path), loadSpriteAtlas(engine_, path)).first;
+        it = atlases_.emplace(std::string(path), AtlasEntry{loadSpriteAtlas(engine_, path), {}})
+                 .first;
     return it->second;
 }
 
@@ -99,9 +135,11 @@ bool GlTextureCache::resolve(std::string_view image, std::string_view name, GlSp
         out.sizePx = t.missing ? Vec2(kImagePixelsPerUnit) : Vec2(t.width, t.height);
         out.pivot = Vec2(0.5f);
         out.pixelsPerUnit = kImagePixelsPerUnit;
+        out.opaque = t.opaque;
         return true;
     }
-    const SpriteAtlas& a = atlas(image);
+    AtlasEntry& entry = atlasEntry(image);
+    const SpriteAtlas& a = entry.atlas;
     // An atlas that could not be read has no image; loading it said so already.
     if (a.image.empty()) return false;
     const SpriteFrame* frame = a.find(name);
@@ -110,11 +148,13 @@ bool GlTextureCache::resolve(std::string_view image, std::string_view name, GlSp
                        std::string(image) + "'; it does not show");
         return false;
     }
-    const GlTexture& t = texture(a.image);
+    const GlTexture& t = texture(a.image, &entry);
     out.texture = &t;
     out.sizePx = Vec2(frame->rect.z, frame->rect.w);
     out.pivot = frame->pivot;
     out.pixelsPerUnit = a.pixelsPerUnit;
+    const auto index = static_cast<std::size_t>(frame - a.sprites.data());
+    out.opaque = !t.missing && index < entry.opaque.size() && entry.opaque[index];
     if (t.missing) {
         out.uv = Vec4(0, 0, 1, 1);
         return true;

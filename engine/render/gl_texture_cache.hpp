@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/math/math.hpp"
@@ -21,6 +22,7 @@ struct GlTexture {
     int width = 1;
     int height = 1;
     bool missing = false;  ///< the file could not be used: this is the magenta stand-in
+    bool opaque = false;   ///< every texel fully opaque
     GLuint id() const { return name.id(); }
 };
 
@@ -32,6 +34,7 @@ struct GlSprite {
     Vec2 sizePx{100, 100};
     Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
+    bool opaque = false;  ///< every texel of the sprite fully opaque: it may be drawn unblended
 };
 
 class GlTextureCache {
@@ -55,7 +58,16 @@ class GlTextureCache {
     bool resolve(std::string_view image, std::string_view name, GlSprite& out);
 
   private:
-    GlTexture load(const std::string& path);
+    // An atlas and, once its image is loaded through it, which of its sprites are opaque.
+    struct AtlasEntry {
+        SpriteAtlas atlas;
+        std::vector<bool> opaque;  // by sprite; empty when not known
+    };
+
+    AtlasEntry& atlasEntry(std::string_view path);
+    // The image at `path`, loaded on first use; `atlas`, when given, learns its opaque sprites.
+    const GlTexture& texture(std::string_view path, AtlasEntry* atlas);
+    GlTexture load(const std::string& path, AtlasEntry* atlas);
     static GlTexture solid(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
     Engine& engine_;
@@ -63,7 +75,7 @@ class GlTextureCache {
     GlTexture white_, magenta_;
     GLint maxSize_ = 2048;
     std::map<std::string, GlTexture, std::less<>> textures_;
-    std::map<std::string, SpriteAtlas, std::less<>> atlases_;
+    std::map<std::string, AtlasEntry, std::less<>> atlases_;
 };
 
 }  // namespace engine

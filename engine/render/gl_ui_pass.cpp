@@ -46,8 +46,11 @@ void GlUiPass::draw(const Engine& engine, int widthPx, int heightPx) {
     pixelsPerUnit_ = Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)) / screen;
     Mat4 toClip = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
     batch_.flush();
-    glUseProgram(program.id());
-    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &toClip[0][0]);
+    for (const GlProgram* p : {&program, &programs_.plain}) {
+        if (!p->id()) continue;
+        glUseProgram(p->id());
+        glUniformMatrix4fv(p->matrix, 1, GL_FALSE, &toClip[0][0]);
+    }
     applied_ = {};
     glDisable(GL_SCISSOR_TEST);
     for (const Canvas* canvas : canvases) {
@@ -106,13 +109,13 @@ void GlUiPass::visit(const GameObject& object, const RectLayout& parent, bool to
             bool flat = image->image().empty() ||
                         (image->image().ends_with(".json") && image->sprite().empty());
             if (flat) {
-                quad(own.rect, Vec4(0, 0, 1, 1), color, textures_.white().id());
+                quad(own.rect, Vec4(0, 0, 1, 1), color, textures_.white().id(), true);
             } else if (textures_.resolve(image->image(), image->sprite(), sprite)) {
-                quad(own.rect, sprite.uv, color, sprite.texture->id());
+                quad(own.rect, sprite.uv, color, sprite.texture->id(), sprite.opaque);
             } else {
                 // A sprite that does not resolve (reported once) marks its place.
                 quad(own.rect, Vec4(0, 0, 1, 1), GlColor::premultiplied({1, 0, 1, tint.a}),
-                     textures_.magenta().id());
+                     textures_.magenta().id(), true);
             }
         } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
             applyClip(clip);
@@ -141,8 +144,9 @@ void GlUiPass::applyClip(const Clip& clip) {
               std::max(0, whole(y1) - whole(y0)));
 }
 
-void GlUiPass::quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture) {
-    batch_.use(programs_.ui.id(), texture, GlBlend::Alpha);
+void GlUiPass::quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels) {
+    const GlQuadStyle style = styleFor(programs_, programs_.ui.id(), opaqueTexels, color);
+    batch_.use(style.program, texture, style.blend);
     const Vec3 corners[4] = {{r.x, r.y, 0},
                              {r.x + r.width, r.y, 0},
                              {r.x + r.width, r.y + r.height, 0},

@@ -39,7 +39,7 @@ class GlUiPass {
     void drawImage(const Image& image, const Rect& rect);
     void drawText(const Text& text);
     void applyClip(const Clip& clip);
-    void quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture);
+    void quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels);
 
     GlTextureCache& textures_;
     GlGlyphAtlas& glyphs_;

@@ -76,7 +76,7 @@ void GlWorldPass::addSprite(const SpriteRenderer& r) {
     if (r.flipX) x0 = -x0, x1 = -x1;
     if (r.flipY) y0 = -y0, y1 = -y1;
     const Mat4& m = r.gameObject().transform().localToWorld();
-    Sprite out{r.sortingOrder, s.texture->id(), {}, s.uv, color};
+    Sprite out{r.sortingOrder, s.texture->id(), {}, s.uv, color, s.opaque};
     const Vec2 local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int i = 0; i < 4; ++i) out.corners[i] = Vec3(m * Vec4(local[i], 0, 1));
     sprites_.push_back(out);
@@ -93,12 +93,16 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     const GlProgram& program = programs_.sprite;
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
-    glUseProgram(program.id());
-    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &viewProjection[0][0]);
+    for (const GlProgram* p : {&program, &programs_.plain}) {
+        if (!p->id()) continue;
+        glUseProgram(p->id());
+        glUniformMatrix4fv(p->matrix, 1, GL_FALSE, &viewProjection[0][0]);
+    }
     GlVertex quad[4];
     for (const Sprite& s : sprites_) {
         if (outside(viewProjection, s.corners)) continue;
-        batch_.use(program.id(), s.texture, GlBlend::Alpha);
+        const GlQuadStyle style = styleFor(programs_, program.id(), s.opaque, s.color);
+        batch_.use(style.program, s.texture, style.blend);
         makeQuad(quad, s.corners, s.uv, s.color);
         batch_.add(quad);
     }

@@ -34,6 +34,7 @@ class GlWorldPass {
         Vec3 corners[4];  // world space
         Vec4 uv;
         GlColor color;
+        bool opaque;  // its texels
     };
     struct Emitter {
         const ParticleEmitter* emitter;

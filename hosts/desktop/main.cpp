@@ -65,7 +65,7 @@ double processAgeSeconds() {
            static_cast<double>(startTicks) / ticks;
 }
 
-struct FrameTimes {
+struct Durations {
     long long count = 0;
     double total = 0, lowest = 1e300, highest = 0;
     void add(double v) {
@@ -74,6 +74,13 @@ struct FrameTimes {
         lowest = std::min(lowest, v);
         highest = std::max(highest, v);
     }
+    double average() const { return count > 0 ? total / static_cast<double>(count) : 0; }
+};
+
+// A frame's time, whole and in its three parts: the game's frame with the renderer's GL calls,
+// the GL work run to its end, and presenting the frame to the window system.
+struct FrameTimes {
+    Durations whole, game, drawing, presenting;
 };
 
 // Frames from a touch's beginning to the first sound queued after it.
@@ -119,11 +126,17 @@ void printTiming(const desktop::SdlWindow& window, double processAtMain,
         stderr,
         "timing: first frame presented %.1f ms after main, %.1f ms after the window opened\n",
         mainMs, mainMs - ms(mainToWindow));
-    if (frames.count > 0)
+    const Durations& w = frames.whole;
+    if (w.count > 0) {
         std::fprintf(stderr,
                      "timing: %lld frames after the first: %.2f ms average (min %.2f, max %.2f)\n",
-                     frames.count, frames.total / static_cast<double>(frames.count), frames.lowest,
-                     frames.highest);
+                     w.count, w.average(), w.lowest, w.highest);
+        std::fprintf(stderr,
+                     "timing: of which game and GL calls %.2f ms, GL work to its end %.2f ms, "
+                     "presenting %.2f ms\n",
+                     frames.game.average(), frames.drawing.average(),
+                     frames.presenting.average());
+    }
 }
 
 void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames) {
@@ -288,6 +301,7 @@ int main(int argc, char** argv) {
         }
         const long long advancesBefore = audio ? audio->stats().advances : 0;
         e.frame(dt);
+        const Clock::time_point framed = Clock::now();
         if (e.frameCount() == 1 && !e.sceneError().empty()) {
             std::cerr << "quindrel-desktop: scene refused: " << e.sceneError() << "\n";
             code = 1;
@@ -317,12 +331,17 @@ int main(int argc, char** argv) {
         }
         if (code != 0) break;
         if (opt.timing) window->finish();
+        const Clock::time_point finished = Clock::now();
         window->present();
         const Clock::time_point presented = Clock::now();
-        if (e.frameCount() == 1)
+        if (e.frameCount() == 1) {
             firstPresented = presented;
-        else
-            frameTimes.add(ms(presented - frameStart - writing));
+        } else {
+            frameTimes.whole.add(ms(presented - frameStart - writing));
+            frameTimes.game.add(ms(framed - frameStart));
+            frameTimes.drawing.add(ms(finished - framed - writing));
+            frameTimes.presenting.add(ms(presented - finished));
+        }
 
         // The game may turn the screen (a fixed orientation); the window follows, asked once per
         // change.

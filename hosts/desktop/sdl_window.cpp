@@ -23,10 +23,10 @@ void fitPortrait(int& width, int& height) {
 }  // namespace
 
 SdlWindow::SdlWindow(const WindowOptions& o) {
-    // Mesa's GLES driver rather than desktop GL through EGL's compatibility path.
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    // EGL from the start: otherwise SDL opens a GLX context first only to look at its extensions.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11 SDL makes the GL ES context through GLX where GLX offers ES profiles, and through
+    // EGL otherwise. GLX is the one to keep: with a software GL it presents through shared
+    // memory, where EGL sends every frame down the X socket (about 5 ms for a 1080x1920 frame
+    // under Xvfb against 1 ms).
     // Touches arrive as finger events only; mouse and touch are told apart by DesktopInput.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -39,8 +39,9 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Sprites, particles and UI are drawn in order: no depth or stencil buffer to clear and keep.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     int width = o.width, height = o.height;
