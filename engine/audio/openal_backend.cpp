@@ -90,8 +90,8 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
             "no OpenAL device opens (no sound hardware or sound server?); ALSOFT_DRIVERS=null "
             "gives one that "
             "discards the sound");
-    // The game's own mixer feeds one stereo stream: the context needs one voice and no effect
-    // sends, not the 256 voices (8 MB of mixing state) it makes by default.
+    // The game's own mixer feeds one stereo stream: the context needs one source and no effect
+    // sends (every send adds mixing state to each of the context's voices).
     const ALCint attributes[] = {ALC_FREQUENCY,
                                  s.sampleRate,
                                  ALC_REFRESH,

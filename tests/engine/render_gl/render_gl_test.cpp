@@ -158,6 +158,21 @@ class RenderGl : public ::testing::Test {
         writePng(folder() / "plain.png", 100, 100, std::vector<Rgb>(100 * 100, kYellow));
         writeText(folder() / "lost.json", R"({"image": "nothere.png", "pixelsPerUnit": 4,
             "sprites": {"s": {"rect": [0, 0, 4, 4]}}})");
+        // 8 x 4: an opaque white square, then a square whose left half is clear and whose right
+        // half is opaque green.
+        std::vector<unsigned char> glass;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool clear = x == 4 || x == 5;
+                const unsigned char texel[4] = {
+                    static_cast<unsigned char>(x < 4 ? 255 : 0), 255,
+                    static_cast<unsigned char>(x < 4 ? 255 : 0),
+                    static_cast<unsigned char>(clear ? 0 : 255)};
+                glass.insert(glass.end(), texel, texel + 4);
+            }
+        ASSERT_TRUE(stbi_write_png((folder() / "glass.png").c_str(), 8, 4, 4, glass.data(), 32));
+        writeText(folder() / "glass.json", R"({"image": "glass.png", "pixelsPerUnit": 4,
+            "sprites": {"solid": {"rect": [0, 0, 4, 4]}, "holed": {"rect": [4, 0, 4, 4]}}})");
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -330,6 +345,30 @@ TEST_F(RenderGl, SortingOrderThenSceneOrder) {
     EXPECT_TRUE(near(pixel(img, at({0.2f, -2, 0})), kGreen));
     EXPECT_TRUE(near(pixel(img, at({-0.3f, -2, 0})), kRed));
     EXPECT_TRUE(near(pixel(img, at({-1.5f, 0, 0})), kBlue));
+}
+
+// Sprites whose texels are all opaque are written over what is drawn, keeping their tint and
+// fading when their colour does; a sprite with clear texels shows what lies under them, in the
+// world and in the UI alike.
+TEST_F(RenderGl, OpaqueAndClearTexelsCoverAsTheyShould) {
+    Camera& cam = camera("camera", {0, 0, -10}, {0, 0, 1, 1});
+    sprite("holed", "holed", {0, 2, 0}, 0, "glass.json");
+    sprite("plain", "solid", {0, -2, 0}, 0, "glass.json");
+    sprite("tinted", "solid", {-1.5f, 0, 0}, 0, "glass.json").color = {1, 0, 0, 1};
+    sprite("faded", "solid", {1.5f, 0, 0}, 0, "glass.json").color = {1, 1, 1, 0.5f};
+    Canvas& ui = canvas("ui");
+    image(rect(ui.gameObject(), "under", {4, 4}, {32, 16}), {1, 0, 0, 1});
+    image(rect(ui.gameObject(), "over", {4, 4}, {32, 16}), {1, 1, 1, 1}, "glass.json", "holed");
+
+    RgbImage img = frame();
+    auto at = [&](Vec3 world) { return Vec2(cam.worldToScreenPoint(world)); };
+    EXPECT_TRUE(near(pixel(img, at({-0.3f, 2, 0})), kBlue));
+    EXPECT_TRUE(near(pixel(img, at({0.3f, 2, 0})), kGreen));
+    EXPECT_TRUE(near(pixel(img, at({0, -2, 0})), kWhite));
+    EXPECT_TRUE(near(pixel(img, at({-1.5f, 0, 0})), kRed));
+    EXPECT_TRUE(near(pixel(img, at({1.5f, 0, 0})), Rgb{128, 128, 255}, 8));
+    EXPECT_TRUE(near(pixel(img, 10, 12), kRed));
+    EXPECT_TRUE(near(pixel(img, 30, 12), kGreen));
 }
 
 // Cameras draw by depth: a later one clearing only depth, far away, leaves the picture; one
