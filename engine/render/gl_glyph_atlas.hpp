@@ -28,7 +28,9 @@ class GlGlyphAtlas {
     };
 
     /// Makes the texture (`size` pixels square, luminance-alpha). Needs a current GL context.
-    explicit GlGlyphAtlas(int size = 1024);
+    /// 512 holds every glyph a screen of the game shows at once, even its largest title; a
+    /// screen that needs more fills the texture afresh as it goes.
+    explicit GlGlyphAtlas(int size = 512);
     ~GlGlyphAtlas();
     GlGlyphAtlas(const GlGlyphAtlas&) = delete;
     GlGlyphAtlas& operator=(const GlGlyphAtlas&) = delete;
