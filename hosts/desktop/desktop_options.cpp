@@ -14,7 +14,8 @@ const char* const kUsage =
     "  Space held: the phone shaken. O: turn the window between portrait and landscape.\n"
     "  With --input or --frames the run steps at 1/60 s, writes the screenshots and exits.\n"
     "  --timing prints the time to the first frame shown, frame times (each frame drawn to\n"
-    "  the end) and the sound queue's figures when the run ends.\n";
+    "  the end, and its parts), the peak memory and the sound queue's figures when the run\n"
+    "  ends.\n";
 
 namespace {
 

@@ -1,5 +1,6 @@
 // quindrel-desktop: the game in an SDL2 window with GL ES 2, OpenAL sound and the user's settings;
 // scripted runs (an input script or a frame count) step at a fixed dt and write screenshots.
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -137,6 +138,11 @@ void printTiming(const desktop::SdlWindow& window, double processAtMain,
                      frames.game.average(), frames.drawing.average(),
                      frames.presenting.average());
     }
+    // The most memory the process has held in RAM so far (Linux counts it in KiB).
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::fprintf(stderr, "timing: peak resident memory %.1f MiB\n",
+                     static_cast<double>(usage.ru_maxrss) / 1024);
 }
 
 void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames) {
