@@ -115,20 +115,24 @@ ATLASES = [
     # opaque all over (its edges fade into the cameras' clear colour), so it is drawn without
     # blending. It is 10.2 units high (the view is 11).
     Atlas("backdrop", 100, [Sprite("bg", (6.0, 10.2))], source="effects"),
-    Atlas("ui", 1, [
+    # The controls come on three sheets, each loaded when first shown: what the gun scenes show
+    # all the time, their options menu, and the first scene's buttons.
+    Atlas("hud", 1, [
         Sprite("btn_fire", (320, 320)),
         Sprite("btn_reload", (220, 220)),
         Sprite("btn_zoom", (220, 220)),
         Sprite("btn_options", (160, 160)),
         Sprite("btn_back", (160, 160)),
+        Sprite("status_bar", (1080, 260), density=0.5),
+    ], y_up=False, source="ui"),
+    Atlas("options", 1, [
         Sprite("panel", (800, 1100), density=0.5),
         Sprite("toggle_box", (90, 90)),
         Sprite("toggle_check", (90, 90)),
         Sprite("slider_track", (600, 40)),
         Sprite("slider_handle", (80, 80)),
-        Sprite("status_bar", (1080, 260), density=0.5),
-        Sprite("menu_button", (800, 200)),
-    ], y_up=False),
+    ], y_up=False, source="ui"),
+    Atlas("title", 1, [Sprite("menu_button", (800, 200))], y_up=False, source="ui"),
 ]
 
 
@@ -181,7 +185,7 @@ def layout(atlas):
     sizes = [(px(s.size[0], atlas.ppu * s.density), px(s.size[1], atlas.ppu * s.density))
              for s in atlas.sprites]
     best = None
-    for width in range(64, 2048 + 1, 64):  # the width giving the smallest sheet wins
+    for width in range(64, 2048 + 1, 4):  # the width giving the smallest sheet wins
         placed, height = pack(sizes, width)
         if placed is None:
             continue
@@ -368,7 +372,7 @@ def preview_gun(gun, pose, out_dir):
 
 def preview_scene(gun, pose, out_dir):
     """The phone's view (1080x1920, orthographic size 5) with the background, gun and controls."""
-    sheets = {n: Sheet(n) for n in (gun, "effects", "backdrop", "ui")}
+    sheets = {n: Sheet(n) for n in (gun, "effects", "backdrop", "hud")}
     gun_layout = GUNS[gun]
     ox, oy = gun_layout["origin"]
     world = [place(sheets["backdrop"], "bg", (0, 0))]
@@ -382,13 +386,13 @@ def preview_scene(gun, pose, out_dir):
     n = gun_layout["rounds"]
     for i in range(n):
         world.append(place(sheets["effects"], "round", (0.3 * (i - (n - 1) / 2), 3.75)))
-    ui = sheets["ui"]
+    ui = sheets["hud"]
 
     def image(name, x, y, w, h):
         rx, ry, rw, rh = ui.sprites[name]["rect"]
         top = ui.height - ry - rh
         return (f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="{rx} {top} {rw} {rh}" '
-                f'preserveAspectRatio="none"><use xlink:href="#sheet_ui"/></svg>')
+                f'preserveAspectRatio="none"><use xlink:href="#sheet_{ui.id}"/></svg>')
 
     screen = [image("status_bar", 0, 1500, 1080, 420), image("btn_fire", 390, 1540, 300, 300),
               image("btn_reload", 110, 1680, 200, 200), image("btn_zoom", 770, 1680, 200, 200),
@@ -401,15 +405,15 @@ def preview_scene(gun, pose, out_dir):
 
 
 def preview_ui(out_dir):
-    ui, fx = Sheet("ui"), Sheet("backdrop")
+    ui, title, fx = Sheet("options"), Sheet("title"), Sheet("backdrop")
     toggle = ['<rect width="1080" height="1920" fill="#121214"/>',
               f'<g transform="translate(540 960) scale(192)">{place(fx, "bg", (0, 0))}</g>']
 
-    def image(name, x, y, w, h):
-        rx, ry, rw, rh = ui.sprites[name]["rect"]
-        top = ui.height - ry - rh
+    def image(name, x, y, w, h, sheet=ui):
+        rx, ry, rw, rh = sheet.sprites[name]["rect"]
+        top = sheet.height - ry - rh
         return (f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="{rx} {top} {rw} {rh}" '
-                f'preserveAspectRatio="none"><use xlink:href="#sheet_ui"/></svg>')
+                f'preserveAspectRatio="none"><use xlink:href="#sheet_{sheet.id}"/></svg>')
 
     toggle.append(image("panel", 130, 280, 820, 1120))
     for i in range(5):
@@ -419,9 +423,9 @@ def preview_ui(out_dir):
             toggle.append(image("toggle_check", 225, y, 90, 90))
     toggle.append(image("slider_track", 240, 1200, 600, 70))
     toggle.append(image("slider_handle", 480, 1195, 80, 80))
-    toggle.append(image("menu_button", 140, 1500, 800, 200))
+    toggle.append(image("menu_button", 140, 1500, 800, 200, title))
     svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="1080" height="1920" '
-           f'viewBox="0 0 1080 1920"><defs>{sheet_def(ui)}{sheet_def(fx)}</defs>'
+           f'viewBox="0 0 1080 1920"><defs>{sheet_def(ui)}{sheet_def(title)}{sheet_def(fx)}</defs>'
            f'{"".join(toggle)}</svg>')
     (out_dir / "ui_options.png").write_bytes(rasterise(svg, "ui preview"))
 

@@ -30,6 +30,13 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// Whether `r` shows anything of `view`: an image wholly outside draws nothing, and its sheet
+// need not be loaded (a closed menu waits beside the screen).
+bool overlaps(const Rect& r, const Rect& view) {
+    return r.x < view.x + view.width && view.x < r.x + r.width && r.y < view.y + view.height &&
+           view.y < r.y + r.height;
+}
+
 }  // namespace
 
 void GlUiPass::draw(const Engine& engine, int widthPx, int heightPx) {
@@ -43,6 +50,7 @@ void GlUiPass::draw(const Engine& engine, int widthPx, int heightPx) {
     });
 
     Vec2 screen = glm::max(engine.screenSize(), Vec2(1, 1));
+    screen_ = {0, 0, screen.x, screen.y};
     pixelsPerUnit_ = Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)) / screen;
     Mat4 toClip = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
     batch_.flush();
@@ -104,6 +112,7 @@ void GlUiPass::visit(const GameObject& object, const RectLayout& parent, bool to
             }
             GlColor color = GlColor::premultiplied(tint);
             if (color.transparent() || own.rect.width <= 0 || own.rect.height <= 0) continue;
+            if (!overlaps(own.rect, clip.on ? intersect(clip.rect, screen_) : screen_)) continue;
             applyClip(clip);
             GlSprite sprite;
             bool flat = image->image().empty() ||

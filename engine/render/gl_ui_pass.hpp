@@ -36,7 +36,6 @@ class GlUiPass {
     };
 
     void visit(const GameObject& object, const RectLayout& parent, bool top, Clip clip);
-    void drawImage(const Image& image, const Rect& rect);
     void drawText(const Text& text);
     void applyClip(const Clip& clip);
     void quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels);
@@ -49,6 +48,7 @@ class GlUiPass {
     std::vector<const GameObject*> clipObjects_;  // views of the scroll views being walked
     Clip applied_;
     Vec2 pixelsPerUnit_{1, 1};  // viewport pixels per screen unit
+    Rect screen_;               // the screen, in screen units
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // quindrel-desktop: the game in an SDL2 window with GL ES 2, OpenAL sound and the user's settings;
 // scripted runs (an input script or a frame count) step at a fixed dt and write screenshots.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -178,6 +179,12 @@ int main(int argc, char** argv) {
     const Clock::time_point mainStart = Clock::now();
     const double processAtMain = processAgeSeconds();
     std::ios::sync_with_stdio(false);
+#ifdef __GLIBC__
+    // Large blocks (decoded images, texture storage) are mapped and given back one by one. By
+    // default glibc raises this bound to the largest block freed so far, so the images decoded
+    // at a scene's start leave holes in the heap that the process keeps (about 2 MiB).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
     desktop::DesktopOptions opt;
     try {

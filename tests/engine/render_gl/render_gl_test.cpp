@@ -496,6 +496,24 @@ TEST_F(RenderGl, UiImagesFillTheirRects) {
     EXPECT_TRUE(near(pixel(img, 45, 150), kBlack));
 }
 
+// An image wholly beside the screen draws nothing and loads nothing (a closed menu waits there);
+// one partly on the screen draws that part.
+TEST_F(RenderGl, UiImagesBesideTheScreenLoadNothing) {
+    camera("camera", {0, 0, -10});
+    Canvas& ui = canvas("ui");
+    GameObject& beside = rect(ui.gameObject(), "beside", {kW + 10, 20}, {40, 40});
+    image(beside, {1, 1, 1, 1}, "lost.json", "s");
+    image(rect(ui.gameObject(), "half on", {-20, 20}, {40, 40}), {0, 1, 0, 1});
+    RgbImage img = frame();
+    EXPECT_TRUE(near(pixel(img, 10, 30), kGreen));
+    EXPECT_TRUE(near(pixel(img, 30, 30), kBlack));
+    EXPECT_EQ(logLinesWith("nothere.png"), 0) << log.str();
+
+    beside.getComponent<RectTransform>()->setAnchoredPosition(Vec2(kW - 10, 20));
+    frame();
+    EXPECT_EQ(logLinesWith("nothere.png"), 1) << log.str();
+}
+
 // A pressed button's image darkens, one that is not interactable fades; a slider's handle sits
 // at its value; a scroll view shows its content only inside its view.
 TEST_F(RenderGl, ControlsLookTheirState) {
