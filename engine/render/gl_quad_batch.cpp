@@ -20,6 +20,14 @@ GlQuadStyle styleFor(const GlPrograms& programs, GLuint tinted, bool opaqueTexel
     return {tinted, GlBlend::Replace};
 }
 
+void setQuadMatrix(const GlPrograms& programs, const GlProgram& tinted, const Mat4& matrix) {
+    for (const GlProgram* p : {&tinted, &programs.plain}) {
+        if (!p->id()) continue;
+        glUseProgram(p->id());
+        glUniformMatrix4fv(p->matrix, 1, GL_FALSE, &matrix[0][0]);
+    }
+}
+
 void makeQuad(GlVertex (&quad)[4], const Vec3 (&p)[4], Vec4 uv, GlColor color) {
     const float u[4] = {uv.x, uv.z, uv.z, uv.x};
     const float v[4] = {uv.y, uv.y, uv.w, uv.w};

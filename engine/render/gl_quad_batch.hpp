@@ -32,6 +32,8 @@ struct GlQuadStyle {
     GlBlend blend;
 };
 GlQuadStyle styleFor(const GlPrograms& programs, GLuint tinted, bool opaqueTexels, GlColor color);
+/// Sets u_matrix on `tinted` and on the plain program: the two styleFor chooses between.
+void setQuadMatrix(const GlPrograms& programs, const GlProgram& tinted, const Mat4& matrix);
 
 /// A quad with corners at `p` (bottom left, bottom right, top right, top left), texture
 /// coordinates from uv.xy (bottom left) to uv.zw (top right), offsets zero.

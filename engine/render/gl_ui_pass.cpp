@@ -54,11 +54,7 @@ void GlUiPass::draw(const Engine& engine, int widthPx, int heightPx) {
     pixelsPerUnit_ = Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)) / screen;
     Mat4 toClip = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
     batch_.flush();
-    for (const GlProgram* p : {&program, &programs_.plain}) {
-        if (!p->id()) continue;
-        glUseProgram(p->id());
-        glUniformMatrix4fv(p->matrix, 1, GL_FALSE, &toClip[0][0]);
-    }
+    setQuadMatrix(programs_, program, toClip);
     applied_ = {};
     glDisable(GL_SCISSOR_TEST);
     for (const Canvas* canvas : canvases) {

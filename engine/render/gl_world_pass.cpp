@@ -93,11 +93,7 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     const GlProgram& program = programs_.sprite;
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
-    for (const GlProgram* p : {&program, &programs_.plain}) {
-        if (!p->id()) continue;
-        glUseProgram(p->id());
-        glUniformMatrix4fv(p->matrix, 1, GL_FALSE, &viewProjection[0][0]);
-    }
+    setQuadMatrix(programs_, program, viewProjection);
     GlVertex quad[4];
     for (const Sprite& s : sprites_) {
         if (outside(viewProjection, s.corners)) continue;
