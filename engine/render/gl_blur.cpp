@@ -74,7 +74,8 @@ void GlBlur::pass(GLuint source, const GlRenderTarget& target, float du, float d
     batch_.flush();
 }
 
-void GlBlur::finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight) {
+void GlBlur::finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight,
+                    bool opaque) {
     batch_.flush();
     const float texelU = 1.0f / static_cast<float>(scene_.width());
     const float texelV = 1.0f / static_cast<float>(scene_.height());
@@ -88,14 +89,20 @@ void GlBlur::finish(const CameraBlur::Settings& settings, int screenWidth, int s
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenWidth, screenHeight);
-    // Laid over the screen, the smaller image is filtered as it is stretched.
+    // Laid over the screen, the smaller image is filtered as it is stretched: one fetch a pixel
+    // (the plain program, its quad already in clip space), where the blur's program takes seven.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene_.texture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glUseProgram(program_.id());
-    glUniform2f(program_.step, 0, 0);
-    batch_.use(program_.id(), scene_.texture(), GlBlend::Alpha);
+    const GLuint composite = plain_.id() ? plain_.id() : program_.id();
+    glUseProgram(composite);
+    const Mat4 identity(1.0f);
+    if (plain_.id())
+        glUniformMatrix4fv(plain_.matrix, 1, GL_FALSE, &identity[0][0]);
+    else
+        glUniform2f(program_.step, 0, 0);
+    batch_.use(composite, scene_.texture(), opaque ? GlBlend::Replace : GlBlend::Alpha);
     fullScreen(batch_);
     batch_.flush();
 }

@@ -27,21 +27,26 @@ class GlRenderTarget {
 
 class GlBlur {
   public:
-    GlBlur(GlQuadBatch& batch, const GlProgram& program, GlWarnings& warnings)
-        : batch_(batch), program_(program), warnings_(warnings) {}
+    /// `program` blurs along one axis; `plain` lays the result over the screen.
+    GlBlur(GlQuadBatch& batch, const GlProgram& program, const GlProgram& plain,
+           GlWarnings& warnings)
+        : batch_(batch), program_(program), plain_(plain), warnings_(warnings) {}
 
     /// Binds the target the camera draws into, the screen's size halved `downsample` times, with
     /// its viewport. False when it cannot be had: the camera then draws unblurred.
     bool begin(int screenWidth, int screenHeight, int downsample);
     /// Blurs what was drawn since begin() and lays it over the screen's framebuffer, which it
-    /// leaves bound with a viewport of the whole screen.
-    void finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight);
+    /// leaves bound with a viewport of the whole screen. `opaque`: the camera cleared to its
+    /// colour, so the image covers the screen whole and is written over it, not blended.
+    void finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight,
+                bool opaque);
 
   private:
     void pass(GLuint source, const GlRenderTarget& target, float du, float dv);
 
     GlQuadBatch& batch_;
     const GlProgram& program_;
+    const GlProgram& plain_;
     GlWarnings& warnings_;
     GlRenderTarget scene_, half_;
 };

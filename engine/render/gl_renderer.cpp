@@ -53,7 +53,7 @@ struct GlRenderer::Impl {
           textures(e, warnings),
           world(textures, batch, programs),
           ui(textures, glyphs, batch, programs),
-          blur(batch, programs.blur, warnings) {}
+          blur(batch, programs.blur, programs.plain, warnings) {}
 
     void draw(int w, int h);
     void resetState(int w, int h);
@@ -106,7 +106,7 @@ void GlRenderer::Impl::draw(int w, int h) {
         if (effect && blur.begin(w, h, settings.downsample)) {
             clear(*camera);
             world.draw(*camera);
-            blur.finish(settings, w, h);
+            blur.finish(settings, w, h, camera->clearFlags == ClearFlags::Color);
             continue;
         }
         clear(*camera);

@@ -469,6 +469,22 @@ TEST_F(RenderGl, CameraBlurSoftensTheWorldNotTheUi) {
     EXPECT_TRUE(near(pixel(soft, 58, 110), kBlack));
 }
 
+// A blurred camera that clears only depth lays its image over what the cameras before it drew.
+TEST_F(RenderGl, BlurOfACameraThatDoesNotClearShowsWhatIsUnder) {
+    Camera& under = camera("under", {0, 0, -10}, {1, 0, 0, 1});
+    under.gameObject().setTag("Untagged");
+    under.depth = -1;
+    Camera& cam = camera("camera", {0, 0, -10});
+    cam.clearFlags = ClearFlags::Depth;
+    SpriteRenderer& half = sprite("left half", "white", {-2.8125f, 0, 0});
+    half.gameObject().transform().setLocalScale(Vec3(5.625f, 20, 1));
+    cam.gameObject().addComponent<CameraBlur>().downsample = 1;
+
+    RgbImage img = frame();
+    EXPECT_TRUE(near(pixel(img, 10, 40), kWhite));
+    EXPECT_TRUE(near(pixel(img, 80, 40), kRed));
+}
+
 // UI images fill their rects: flat colour, a sprite stretched, canvases by sorting order.
 TEST_F(RenderGl, UiImagesFillTheirRects) {
     camera("camera", {0, 0, -10});
