@@ -16,7 +16,7 @@ precision mediump float;
 #endif
 )";
 
-constexpr const char* kSpriteVertex = R"(
+constexpr const char* kQuadVertex = R"(
 attribute vec3 a_position;
 attribute vec2 a_uv;
 attribute vec4 a_color;
@@ -47,20 +47,6 @@ void main() {
     v_uv = a_uv;
     v_color = a_color;
     gl_Position = u_projection * p;
-}
-)";
-
-constexpr const char* kUiVertex = R"(
-attribute vec3 a_position;
-attribute vec2 a_uv;
-attribute vec4 a_color;
-uniform mat4 u_matrix;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    gl_Position = u_matrix * vec4(a_position.xy, 0.0, 1.0);
 }
 )";
 
@@ -247,10 +233,9 @@ GlHandle makeClampedTexture() {
 
 GlPrograms buildPrograms(const std::function<void(const std::string&)>& report) {
     GlPrograms p;
-    p.sprite = link("sprite", kSpriteVertex, kTintedFragment, report);
-    p.plain = link("plain", kSpriteVertex, kPlainFragment, report);
+    p.tinted = link("tinted", kQuadVertex, kTintedFragment, report);
+    p.plain = link("plain", kQuadVertex, kPlainFragment, report);
     p.particle = link("particle", kParticleVertex, kTintedFragment, report);
-    p.ui = link("UI", kUiVertex, kTintedFragment, report);
     p.blur = link("blur", kBlurVertex, kBlurFragment, report);
     return p;
 }

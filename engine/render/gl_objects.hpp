@@ -64,11 +64,11 @@ struct GlProgram {
     GLuint id() const { return name.id(); }
 };
 
-/// The programs: tinted world sprites, opaque untinted quads (world sprites and UI images alike:
-/// u_matrix takes either space), camera-facing particles, screen-space UI and text, and one pass
-/// of a separable blur.
+/// The programs: tinted quads (world sprites, UI images and text), opaque untinted quads (the
+/// same, without blending), camera-facing particles, and one pass of a separable blur. The quad
+/// programs take world or screen space alike: u_matrix is set for each pass.
 struct GlPrograms {
-    GlProgram sprite, plain, particle, ui, blur;
+    GlProgram tinted, plain, particle, blur;
 };
 
 /// Compiles and links the programs; a program that fails is left empty (id 0) and `report` is

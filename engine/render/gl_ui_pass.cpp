@@ -40,7 +40,7 @@ bool overlaps(const Rect& r, const Rect& view) {
 }  // namespace
 
 void GlUiPass::draw(const Engine& engine, int widthPx, int heightPx) {
-    const GlProgram& program = programs_.ui;
+    const GlProgram& program = programs_.tinted;
     if (!program.id()) return;
     std::vector<const Canvas*> canvases;
     for (const auto& root : engine.roots()) collectCanvases(*root, canvases);
@@ -150,7 +150,7 @@ void GlUiPass::applyClip(const Clip& clip) {
 }
 
 void GlUiPass::quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels) {
-    const GlQuadStyle style = styleFor(programs_, programs_.ui.id(), opaqueTexels, color);
+    const GlQuadStyle style = styleFor(programs_, programs_.tinted.id(), opaqueTexels, color);
     batch_.use(style.program, texture, style.blend);
     const Vec3 corners[4] = {{r.x, r.y, 0},
                              {r.x + r.width, r.y, 0},
@@ -195,7 +195,7 @@ void GlUiPass::drawText(const Text& text) {
                 // The glyph's top row is its first: v1 at the bottom edge, v0 at the top.
                 GlVertex q[4];
                 makeQuad(q, corners, Vec4(g->u0, g->v1, g->u1, g->v0), color);
-                batch_.use(programs_.ui.id(), glyphs_.texture(), GlBlend::Alpha);
+                batch_.use(programs_.tinted.id(), glyphs_.texture(), GlBlend::Alpha);
                 batch_.add(q);
             }
             pen += font.advance(c, px);

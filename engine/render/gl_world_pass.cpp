@@ -90,7 +90,7 @@ void GlWorldPass::draw(const Camera& camera) {
 }
 
 void GlWorldPass::drawSprites(const Mat4& viewProjection) {
-    const GlProgram& program = programs_.sprite;
+    const GlProgram& program = programs_.tinted;
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
     setQuadMatrix(programs_, program, viewProjection);
