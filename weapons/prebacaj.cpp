@@ -1,5 +1,6 @@
 #include "weapons/prebacaj.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/screen.hpp"
@@ -30,7 +31,7 @@ void Prebacaj::onStart() {
     hammerReady = false;
     menuOpen = false;
     e.input().setMultiTouchEnabled(false);
-    countt = Count;
+    countt = std::max(Count, 0);  // a scene's negative Count holds no rounds
     slider = e.find("Canvas/menu/slider")->getComponent<engine::Slider>();
     slider->setValue(e.service<engine::Settings>().getFloat("slider", 0));
     toogleAmmo = e.find("Canvas/menu/Unlimited")->getComponent<engine::Toggle>();
@@ -63,9 +64,17 @@ void Prebacaj::onTick() {
         auto hit = engine::raycast(e, camera->screenPointToRay(touch.position), 1000);
         if (!hit) continue;
         if (hit->object == &gameObject()) startRoutine(RevolverShoot());
-        if (rep && hit->object == rep) CookHammer();
+        // Looked up afresh, as the shot does: a hammer switched on after the start is touchable.
+        Ref<engine::GameObject> hammer = e.findWithTag("rep");
+        if (hammer && hit->object == hammer.get()) CookHammer();
     }
     counter += static_cast<float>(e.deltaTime());
+}
+
+void Prebacaj::onDisable() {
+    // Deactivation ended the shot's routine: no reload may wait for it any more.
+    shotUnderWay = false;
+    reloadAsked = false;
 }
 
 void Prebacaj::onDestroy() {
@@ -84,11 +93,16 @@ void Prebacaj::FireClick() {
 Routine Prebacaj::RevolverShoot() {
     delayedTime = delayedTimeMain * sliderValue() * 0.5f;
     // An open cylinder does not fire: a shot would also cut the reload clip short.
-    if (counter > delayedTime && !isOptions && !disableReload)
-        co_await startRoutine(HammerAttackAndRotate(true));
-    else
-        co_return;
+    if (counter <= delayedTime || isOptions || disableReload) co_return;
+    shotUnderWay = true;
+    co_await startRoutine(HammerAttackAndRotate(true));
+    shotUnderWay = false;
     PlayAnimationFire();
+    // A reload asked for while the hammer moved waits for the shot and begins right after it.
+    if (reloadAsked) {
+        reloadAsked = false;
+        EjectBarrell();
+    }
 }
 
 Routine Prebacaj::HammerAttackAndRotate(bool attack) {
@@ -236,6 +250,10 @@ void Prebacaj::ShakeSensor() {
 
 void Prebacaj::EjectBarrell() {
     if (disableReload) return;
+    if (shotUnderWay) {
+        reloadAsked = true;
+        return;
+    }
     disableReload = true;
     anim->play(ImePuske + " reload");
     isOptions = true;
@@ -245,8 +263,8 @@ void Prebacaj::EjectBarrell() {
 Routine Prebacaj::RRBullets() {
     co_await engine::waitSeconds(2.5);
     // The gun takes as many rounds as it holds.
-    text->setText("x " + std::to_string(Count));
-    countt = Count;
+    countt = std::max(Count, 0);
+    text->setText("x " + std::to_string(countt));
     co_await engine::waitSeconds(1.5);
     disableReload = false;
     isOptions = blockAfterMovement();

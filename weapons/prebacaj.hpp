@@ -67,6 +67,7 @@ public:
 protected:
     void onStart() override;
     void onTick() override;
+    void onDisable() override;
     void onDestroy() override;
 
 private:
@@ -82,6 +83,9 @@ private:
     bool smoke = true;
     bool vibrate = false;
     bool disableReload = false;
+    /// A shot passed the gate and waits for the hammer: a reload asked for now waits for it.
+    bool shotUnderWay = false;
+    bool reloadAsked = false;
     engine::Ref<engine::AudioSource> hammerCockSound;
     engine::Ref<engine::AudioSource> hammerAttackSound;
     engine::Ref<engine::AudioSource> fireSound;

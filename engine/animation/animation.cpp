@@ -97,8 +97,12 @@ bool Animation::play(const std::string& name) {
         engine().log(describe() + ": no clip named '" + name + "' to play", LogLevel::Warning);
         return false;
     }
-    for (const auto& other : states_)
-        if (other.get() != s && other->playing_) halt(*other);
+    for (const auto& other : states_) {
+        if (other.get() == s || !other->playing_) continue;
+        // Cut short: what it moved goes back to where it started, not left halfway.
+        other->binding_.apply(*other->clip_, other->speed_ < 0 ? other->length() : 0.0f);
+        halt(*other);
+    }
     if (s->playing_)
         s->head_.reset(s->speed_ < 0 ? s->length() : 0);
     else

@@ -61,9 +61,10 @@ class Animation : public Component {
     /// Plays `clip` whenever the component is enabled on an active object.
     bool playAutomatically = true;
 
-    /// Plays the clip `name` and stops the others. A clip that is playing starts over (from its
-    /// end when its speed is negative); one that is not starts from its state's time. Returns
-    /// false, with a warning, when there is no such clip.
+    /// Plays the clip `name` and stops the others; one that was playing is set back to the pose
+    /// it starts from, so that the parts it moved come to rest. A clip that is playing starts
+    /// over (from its end when its speed is negative); one that is not starts from its state's
+    /// time. Returns false, with a warning, when there is no such clip.
     bool play(const std::string& name);
     bool play() { return play(clip); }
     /// Stops every clip; their times go back to 0.

@@ -12,8 +12,9 @@ namespace engine {
 
 class Scheduler;
 
-/// A handle to a started routine. `co_await` it to wait until that routine ends (a routine that
-/// already ended is no wait at all).
+/// A handle to a started routine. `co_await` it to wait until that routine returns (a routine
+/// that already ended is no wait at all); when it is ended from outside instead (its host
+/// destroyed or deactivated, a stop), the waiter ends with it without another step.
 struct RoutineRef {
     Scheduler* scheduler = nullptr;
     std::uint32_t slot = 0;

@@ -71,6 +71,10 @@ void Scheduler::finish(std::uint32_t index) {
             engine_.logException(*s.host, "routine", nullptr);
         }
     }
+    // A routine that returned (or failed) lets its waiters go on; one ended from outside (its
+    // host destroyed or deactivated, the scene unloaded, a stop) takes its waiters with it, so
+    // that nothing steps on in a host that is going away.
+    const bool returned = h.done();
     s.live = false;
     s.killed = false;
     s.host = nullptr;
@@ -78,9 +82,13 @@ void Scheduler::finish(std::uint32_t index) {
     ++s.generation;
     --live_;
     h.destroy();
-    // Waiters resume right now, in the order they began waiting.
-    for (const Waiter& w : waiters)
-        if (current(w.slot, w.generation)) resume(w.slot);
+    for (const Waiter& w : waiters) {
+        if (!current(w.slot, w.generation)) continue;
+        if (returned)
+            resume(w.slot);  // right now, in the order they began waiting
+        else
+            kill(w.slot);
+    }
     waiters.clear();
     slots_[index].waiters.swap(waiters);  // keep the capacity for the slot's next routine
     free_.push_back(index);

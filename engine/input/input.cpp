@@ -29,10 +29,11 @@ Input::Finger* Input::finger(int id) {
 }
 
 void Input::sample() {
-    // Fingers that ended last frame are gone now.
+    // Fingers that ended last frame are gone now, and so is the UI's claim on them.
     std::erase_if(fingers_, [](const Finger& f) {
         return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;
     });
+    std::erase_if(claimed_, [&](int id) { return !finger(id); });
     for (auto& f : fingers_) f.phase = TouchPhase::Stationary;
 
     // A finger that went down and up between two frames still shows its began phase first: its
@@ -73,21 +74,31 @@ void Input::sample() {
     if (primary_ >= 0 && !finger(primary_)) primary_ = -1;
     if (primary_ < 0 && !fingers_.empty()) primary_ = fingers_.front().id;
 
+    all_.clear();
     touches_.clear();
     for (const auto& f : fingers_) {
         if (!multiTouch_ && f.id != primary_) continue;
-        touches_.push_back({f.id, f.phase, f.position});
+        all_.push_back({f.id, f.phase, f.position});
+        if (std::find(claimed_.begin(), claimed_.end(), f.id) == claimed_.end())
+            touches_.push_back(all_.back());
     }
 
     backDown_ = backQueued_;
     backQueued_ = false;
 }
 
+void Input::claim(int id) {
+    if (std::find(claimed_.begin(), claimed_.end(), id) == claimed_.end()) claimed_.push_back(id);
+    std::erase_if(touches_, [id](const Touch& t) { return t.id == id; });
+}
+
 void Input::reset() {
     queue_.clear();
     deferred_.clear();
     fingers_.clear();
+    all_.clear();
     touches_.clear();
+    claimed_.clear();
     primary_ = -1;
     backQueued_ = backDown_ = false;
 }

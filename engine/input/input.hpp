@@ -35,8 +35,14 @@ public:
     void sample();
 
     // Game side.
+    /// The touches of the frame that the UI did not take: what the world's scripts react to.
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
+    /// Every touch of the frame, those the UI took included (for the UI itself, and hosts).
+    const std::vector<Touch>& allTouches() const { return all_; }
+    /// The UI takes the finger `id` (it began on a control): from now until it lifts, its
+    /// touches are left out of touches(). Called at frame step 4, before the frame ticks.
+    void claim(int id);
     /// When off, at most one touch is reported: the first finger down, until it lifts.
     void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
     bool multiTouchEnabled() const { return multiTouch_; }
@@ -65,7 +71,9 @@ private:
     std::vector<Event> queue_;
     std::vector<Event> deferred_;
     std::vector<Finger> fingers_;
+    std::vector<Touch> all_;
     std::vector<Touch> touches_;
+    std::vector<int> claimed_;
     bool multiTouch_ = true;
     int primary_ = -1;
     bool backQueued_ = false;

@@ -121,7 +121,7 @@ void UiPointer::process(Engine& engine) {
     if (engine.frameCount() == lastFrame_) return;
     lastFrame_ = engine.frameCount();
     // A copy: a handler may reset the input while we walk its touches.
-    std::vector<Touch> touches = engine.input().touches();
+    std::vector<Touch> touches = engine.input().allTouches();
     std::erase_if(presses_, [&](const Press& p) {
         return std::none_of(touches.begin(), touches.end(),
                             [&](const Touch& t) { return t.id == p.id; });
@@ -162,6 +162,8 @@ void UiPointer::began(Engine& engine, int id, Vec2 at) {
     p.id = id;
     p.start = p.last = at;
     if (GameObject* hit = hitObject(engine, at)) {
+        // What the UI catches is not the world's: the gun under a control does not feel it.
+        engine.input().claim(id);
         if (Selectable* s = findUpwards<Selectable>(*hit); s && s->interactableNow())
             p.pressed = s->refAs(s);
         if (Control* d = dragTargetAbove(*hit); d && d->interactableNow())

@@ -16,6 +16,8 @@ class Canvas;
 ///   a canvas later objects above earlier ones; images and texts with raycastTarget and every
 ///   control cover what lies below). The nearest Selectable at or above the touched object is
 ///   pressed when it is interactable; the nearest control that drags becomes the drag target.
+///   A touch that began on anything the UI catches is the UI's for as long as the finger stays
+///   down: it is taken out of the world's touches (Input::claim).
 /// - a touch that moved drags: sliders and scroll bars at once, scroll views once the finger
 ///   has moved dragThreshold pixels, which also cancels the press of a control inside them.
 /// - a touch that ended clicks the pressed control when it is still interactable and the

@@ -94,7 +94,7 @@ struct TouchToSound {
     void frame(engine::Engine& e, const engine::OpenAlBackend& audio, long long advancesBefore) {
         const long long now = e.frameCount();
         if (pendingFrame == 0) {
-            for (const engine::Touch& t : e.input().touches())
+            for (const engine::Touch& t : e.input().allTouches())
                 if (t.phase == engine::TouchPhase::Began) pendingFrame = now;
         }
         const engine::OpenAlStats& s = audio.stats();

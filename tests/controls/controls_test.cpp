@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "controls/menu_script.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "tests/game_support/gun_scene.hpp"
 #include "weapons/prebacaj.hpp"
 
@@ -24,7 +27,7 @@ TEST(Controls, OptionsButtonOpensAndClosesTheMenu) {
     s.run(40);
     EXPECT_TRUE(menu()->open());
     EXPECT_TRUE(quindrel::Prebacaj::isOptions);
-    EXPECT_NEAR(s.e.find("Canvas/menu")->transform().localPosition().x, 0, 1e-3) << "slid in";
+    EXPECT_EQ(s.e.find("Canvas/menu")->transform().localScale(), engine::Vec3(1, 1, 1)) << "opened up";
     s.run(40);
     EXPECT_FALSE(menu()->open());
     EXPECT_FALSE(quindrel::Prebacaj::isOptions);
@@ -72,4 +75,51 @@ TEST(Controls, SceneWithoutARevolverStillHasZoomOptionsAndBack) {
     s.run(2);
     EXPECT_EQ(s.e.sceneIndex(), 0);
     EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(Controls, TheClosedMenuCannotBeTouchedAtAnyAspect) {
+    // Points along the right edge, where a slid-out panel would stick into a wide screen, and
+    // the middle of the screen, where the open panel lies.
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{2400, 1080}, std::pair{2520, 1080},
+                        std::pair{1440, 1080}}) {
+        std::string script = "2 screen " + std::to_string(w) + " " + std::to_string(h) + "\n";
+        int frame = 10;
+        for (int y = 100; y < h; y += 130, frame += 2)
+            for (int x : {w - 10, w / 2, w / 2 + 200}) {
+                script += std::to_string(frame) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n";
+                script += std::to_string(++frame) + " up\n";
+            }
+        GunScene s(gametest::kSnub, script);
+        s.run(frame + 2);
+        // What the start hooks restore is not a player's doing: only later changes count.
+        auto later = [&](const char* event) {
+            auto f = s.frames(event);
+            return std::count_if(f.begin(), f.end(), [](long long at) { return at > 5; });
+        };
+        EXPECT_EQ(later("setting"), 0) << w << "x" << h << ": a closed menu's control answered";
+        EXPECT_EQ(later("control"), 0) << w << "x" << h;
+        engine::Rect r = s.e.find("Canvas/menu")->getComponent<engine::RectTransform>()->screenRect();
+        EXPECT_EQ(r.width * r.height, 0.0f) << w << "x" << h << ": nothing of it is drawn";
+    }
+}
+
+TEST(Controls, ATouchOnAMenuControlOverTheGunIsTheControlsAlone) {
+    // The "Screen rotation" checkbox lies over the hammer.
+    GunScene s(gametest::kRevolver, "10 click Canvas/options\n40 down 235 1250\n41 up\n60 click Canvas/options\n");
+    s.run(90);
+    EXPECT_TRUE(s.frames("sound", "sounds/hammerCockSound").empty()) << "the hammer did not feel it";
+    EXPECT_FALSE(quindrel::Prebacaj::hammerReady);
+    EXPECT_EQ(s.settings().getInt("screen"), 1) << "the checkbox did";
+    EXPECT_NEAR(s.e.findWithTag("ok")->transform().eulerAngles().z, 0, 1e-3) << "the trigger stayed";
+}
+
+TEST(Controls, ATriggerPullThatEndsOverAControlStillReleasesTheTrigger) {
+    // Down on the trigger, slide onto the fire button, lift there.
+    GunScene s(gametest::kRevolver, "30 down tag:ok\n40 move 540 230\n41 up\n");
+    s.run(38);
+    EXPECT_GT(std::abs(s.e.findWithTag("ok")->transform().eulerAngles().z - 360), 1) << "pulled";
+    s.run(30);
+    EXPECT_NEAR(engine::angleBetween(s.e.findWithTag("ok")->transform().rotation(), engine::identityQuat()), 0, 1e-3)
+        << "released where the finger lifted";
+    EXPECT_EQ(s.shots().size(), 1u) << "one shot, none from the button";
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -48,6 +51,45 @@ public:
     }
 
     engine::Settings& settings() { return *settings_; }
+
+    /// A copy of the build's scene `index` changed by `edit` (a designer's odd values), written
+    /// to a temporary file; returns its absolute path for loadSceneFile.
+    static std::string editedScene(int index, const std::function<void(json&)>& edit) {
+        auto list = engine::readBuildList(std::string(QUINDREL_ROOT) + "/game/scenes/build.json");
+        std::ifstream in(std::string(QUINDREL_ROOT) + "/" + list.at(static_cast<std::size_t>(index)).file);
+        json doc = json::parse(in);
+        edit(doc);
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        auto path = std::filesystem::path(::testing::TempDir()) /
+                    ("edited-" + std::to_string(index) + "-" + test + ".json");
+        std::ofstream(path) << doc.dump();
+        return path.string();
+    }
+    /// The object at `path` (names joined by '/') of a scene document's objects.
+    static json& objectIn(json& doc, const std::string& path) {
+        json* list = &doc["objects"];
+        json* found = nullptr;
+        std::size_t from = 0;
+        while (from <= path.size()) {
+            std::size_t slash = path.find('/', from);
+            std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            found = nullptr;
+            for (json& o : *list)
+                if (o.value("name", "") == name) found = &o;
+            if (!found) throw std::runtime_error("no object '" + path + "' in the scene");
+            if (slash == std::string::npos) break;
+            list = &(*found)["children"];
+            from = slash + 1;
+        }
+        return *found;
+    }
+    /// The component of `type` on a scene document's object.
+    static json& componentIn(json& object, const std::string& type) {
+        for (json& c : object["components"])
+            if (c.value("type", "") == type) return c;
+        throw std::runtime_error("no component " + type);
+    }
 
     /// Steps frames at 1/60 s; fails the test on a refused scene or script command.
     void run(int frames) {

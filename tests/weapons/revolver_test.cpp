@@ -82,7 +82,7 @@ TEST(Revolver, ReloadRefillsAfterTwoAndAHalfSecondsAndBlocksUntilFour) {
     EXPECT_EQ(s.shots(), (Frames{47, 77, 362}));
     // The reload clip's events: chamber, shells, rounds back, chamber closed.
     EXPECT_EQ(s.frames("sound", "sounds/rev open chamber").size(), 1u);
-    EXPECT_EQ(s.frames("sound", "sounds/bullet in").size(), 4u);
+    EXPECT_EQ(s.frames("sound", "sounds/bullet in").size(), 6u) << "one a round";
     EXPECT_EQ(s.frames("sound", "sounds/rev close chamber").size(), 1u);
     EXPECT_EQ(s.frames("renderer", "round indicators/round 5", "enabled", true).size(), 1u);
     EXPECT_EQ(s.frames("renderer", "round indicators/round 4", "enabled", true).size(), 1u);
@@ -264,4 +264,66 @@ TEST(Revolver, AMissingRoundIndicatorIsSkipped) {
     EXPECT_EQ(s.shots().size(), 1u);
     EXPECT_EQ(s.label(), "x 5");
     EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(Reload, EachGunsClipSoundsOneRoundInForEachRoundItHolds) {
+    for (auto [scene, rounds] : {std::pair{kRevolver, 6u}, std::pair{kSnub, 5u}}) {
+        GunScene s(scene, "20 click Canvas/status/reload button\n");
+        s.run(280);
+        EXPECT_EQ(s.frames("sound", "sounds/bullet in").size(), rounds) << "scene " << scene;
+    }
+}
+
+TEST(Reload, AskedForWhileAShotIsUnderWayItWaitsForTheShotAndThenRunsWhole) {
+    // The reload click lands in frame 14, while the hammer is still cocking for the shot.
+    GunScene s(kRevolver, "10 tap tag:ok\n13 click Canvas/status/reload button\n300 tap tag:ok\n");
+    s.run(27);
+    EXPECT_EQ(s.shots(), Frames{27}) << "the shot goes off";
+    EXPECT_EQ(s.frames("clip", "parts", "clip", "rev reload"), Frames{27}) << "and the reload follows it";
+    s.run(330 - 27);
+    EXPECT_EQ(s.frames("sound", "sounds/rev open chamber").size(), 1u);
+    EXPECT_EQ(s.frames("sound", "sounds/shell drop").size(), 1u);
+    EXPECT_EQ(s.frames("sound", "sounds/bullet in").size(), 6u);
+    EXPECT_EQ(s.frames("sound", "sounds/rev close chamber").size(), 1u);
+    EXPECT_EQ(s.frames("renderer", "round indicators/round 5", "enabled", true).size(), 1u)
+        << "the round fired is shown again";
+    engine::Vec3 pivot = s.e.find("parts/pivot")->transform().localPosition();
+    EXPECT_NEAR(pivot.y, 0.12f, 1e-4) << "the cylinder is back in the frame";
+    EXPECT_EQ(s.shots(), (Frames{27, 317}));
+    EXPECT_EQ(s.label(), "x 5") << "refilled to six, then one shot";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(Reload, PressedDuringTheRecoilLeavesTheGunAtRest) {
+    GunScene s(kSnub, "30 tap tag:ok\n32 click Canvas/status/reload button\n");
+    s.run(40);
+    EXPECT_EQ(s.frames("clip", "parts", "clip", "snub reload"), Frames{33});
+    engine::Vec3 body = s.e.find("parts")->transform().localPosition();
+    EXPECT_NEAR(body.x, -0.3f, 1e-4) << "not frozen mid-recoil";
+    EXPECT_NEAR(body.y, 1.0f, 1e-4);
+    s.run(260);
+    body = s.e.find("parts")->transform().localPosition();
+    EXPECT_NEAR(body.x, -0.3f, 1e-4);
+    EXPECT_NEAR(body.y, 1.0f, 1e-4);
+}
+
+TEST(Revolver, LeavingTheSceneWhileAShotWaitsForTheHammerFiresNothing) {
+    GunScene s(kRevolver, "10 tap tag:ok\n35 tap tag:ok\n38 click Canvas/back\n");
+    s.run(45);
+    EXPECT_EQ(s.shots(), Frames{27}) << "the second shot, still cocking at the unload, never fires";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(Revolver, AHammerSwitchedOnAfterTheStartCanBeTouched) {
+    std::string file = GunScene::editedScene(kRevolver, [](gametest::json& doc) {
+        GunScene::objectIn(doc, "parts/hammer")["active"] = false;
+    });
+    GunScene s(-1, "30 tap tag:rep\n");
+    s.e.loadSceneFile(file);
+    s.run(5);
+    s.e.find("parts")->child("hammer")->setActive(true);
+    s.run(40);
+    EXPECT_EQ(s.frames("sound", kCock), Frames{30});
+    EXPECT_TRUE(Prebacaj::hammerReady);
+    EXPECT_TRUE(s.shots().empty());
 }

@@ -283,3 +283,21 @@ TEST(AnimationRegistration, ScenesSetTheFieldsAndOperationsAreCalledByName) {
 }
 
 }  // namespace
+
+TEST(AnimationPlayer, AClipCutShortByAnotherPutsWhatItMovedBackToItsFirstPose) {
+    World w;
+    GameObject& gun = w.e.createObject("gun");
+    GameObject& pivot = w.e.createObject("pivot", &gun);
+    auto& anim = gun.addComponent<Animation>();
+    anim.addClip(w.clip(kSlide));
+    anim.addClip(w.clip(R"({"name": "open", "curves": [{"path": "pivot", "property": "localPosition",
+        "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [0, -1, 0]}]}]})"));
+    anim.play("slide");
+    w.run(0.5, 1.0 / 64);
+    ASSERT_NEAR(gun.transform().localPosition().x, 0.5f, 1e-5);
+    anim.play("open");
+    EXPECT_EQ(gun.transform().localPosition(), Vec3(0, 0, 0)) << "not left halfway";
+    w.run(0.5, 1.0 / 64);
+    EXPECT_EQ(gun.transform().localPosition(), Vec3(0, 0, 0));
+    EXPECT_NEAR(pivot.transform().localPosition().y, -0.5f, 1e-5);
+}

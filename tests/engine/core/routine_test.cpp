@@ -262,3 +262,37 @@ TEST_F(Routines, InterpolationEndsOnTheFrameAfterReachingOne) {
     probe->startRoutine(moveLocalPosition(part, {2, 0, 0}, {0, 0, 0}, 0.0f));
     EXPECT_EQ(part.transform().localPosition(), Vec3(0, 0, 0)) << "no time: the end value at once";
 }
+
+TEST_F(Routines, AWaiterOfARoutineEndedFromOutsideEndsWithoutAnotherStep) {
+    GameObject& other = e.createObject("other");
+    Probe& otherProbe = other.addComponent<Probe>();
+    step(e);
+    for (bool sameHost : {false, true}) {
+        Probe& innerHost = sameHost ? *probe : otherProbe;
+        int innerSteps = 0;
+        bool resumed = false;
+        auto outer = [&]() -> Routine {
+            co_await innerHost.startRoutine(forever(innerSteps));
+            resumed = true;
+        };
+        probe->startRoutine(outer());
+        step(e, 2);
+        // Ending the inner routine the way a destroy does (the host's routines stopped).
+        e.scheduler().stopHostedBy(innerHost);
+        step(e, 2);
+        EXPECT_FALSE(resumed) << (sameHost ? "same host" : "another host");
+        EXPECT_EQ(e.scheduler().liveCount(), 0u);
+    }
+    // Destroying the inner routine's host ends the waiter too.
+    int innerSteps = 0;
+    bool resumed = false;
+    auto outer = [&]() -> Routine {
+        co_await otherProbe.startRoutine(forever(innerSteps));
+        resumed = true;
+    };
+    probe->startRoutine(outer());
+    e.destroy(other);
+    step(e, 2);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(e.scheduler().liveCount(), 0u);
+}

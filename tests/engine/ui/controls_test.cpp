@@ -226,3 +226,34 @@ TEST_F(UiTest, HostSetsControlsAsAHandWould) {
 }
 
 }  // namespace
+
+TEST_F(UiTest, ATouchThatBeganOnTheUiIsNotTheWorldsButOneFromTheWorldStaysItsOwn) {
+    int clicks = 0;
+    button("fire", {540, 300}, {300, 300}, &clicks);
+    std::vector<std::vector<Touch>> world;
+    auto seen = [&] { world.push_back(e.input().touches()); };
+
+    down({540, 300});
+    seen();
+    move({900, 900});
+    seen();
+    up({900, 900});
+    seen();
+    EXPECT_TRUE(world[0].empty() && world[1].empty() && world[2].empty())
+        << "the control's finger, wherever it goes";
+    EXPECT_EQ(e.input().allTouches().size(), 1u) << "still there for the UI";
+
+    world.clear();
+    down({100, 1500});
+    seen();
+    move({540, 300});
+    seen();
+    up({540, 300});
+    seen();
+    ASSERT_EQ(world.size(), 3u);
+    EXPECT_EQ(world[0].size(), 1u);
+    EXPECT_EQ(world[1].size(), 1u);
+    ASSERT_EQ(world[2].size(), 1u) << "its end reaches the world over the control";
+    EXPECT_EQ(world[2][0].phase, TouchPhase::Ended);
+    EXPECT_EQ(clicks, 0);
+}
