@@ -6,8 +6,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/storage/memory_settings.hpp"
-#include "game/registration.hpp"
-#include "weapons/prebacaj.hpp"
+#include "game/prepare_game.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 namespace {
 
@@ -17,9 +17,7 @@ struct RevolverScene {
 
     RevolverScene() {
         e.setAssetRoot(QUINDREL_ROOT);
-        e.setBuildList(engine::readBuildList(std::string(QUINDREL_ROOT) + "/game/scenes/build.json"));
-        quindrel::registerAll(e.setService(std::make_unique<engine::Registry>()));
-        engine::installSceneLoader(e, "game/scenes");
+        quindrel::prepareGame(e, QUINDREL_ROOT);
         e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
         engine::installHeadlessApp(e, {"/tmp", false});
         e.loadScene(1);

@@ -1,7 +1,7 @@
 #include "controls/menu_script.hpp"
 
 #include "engine/effects/camera_blur.hpp"
-#include "weapons/prebacaj.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 namespace quindrel {
 

@@ -2,8 +2,8 @@
 
 #include "controls/menu_script.hpp"
 #include "engine/render/camera.hpp"
-#include "weapons/camera_in.hpp"
-#include "weapons/prebacaj.hpp"
+#include "weapons/zoom/camera_in.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 namespace quindrel {
 

@@ -13,17 +13,12 @@
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/sqlite_settings.hpp"
 #include "engine/ui/ui_control_access.hpp"
-#include "game/registration.hpp"
+#include "game/prepare_game.hpp"
 
 namespace headless {
 
 std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
-    std::vector<engine::SceneInfo> buildList = engine::readBuildList(root + "/game/scenes/build.json");
-    e.setBuildList(buildList);
-    auto& registry = e.setService(std::make_unique<engine::Registry>());
-    quindrel::registerAll(registry);
-    engine::installSceneLoader(e, "game/scenes");
-    return buildList;
+    return quindrel::prepareGame(e, root);
 }
 
 void requestScene(engine::Engine& e, const std::string& scene) {

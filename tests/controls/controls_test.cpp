@@ -6,7 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/game_support/gun_scene.hpp"
-#include "weapons/prebacaj.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;
 using Frames = std::vector<long long>;

@@ -15,7 +15,7 @@
 #include "engine/app/headless_app.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/storage/memory_settings.hpp"
-#include "game/registration.hpp"
+#include "game/prepare_game.hpp"
 #include "hosts/headless/headless_world.hpp"
 #include "hosts/headless/input_script.hpp"
 
@@ -36,9 +36,7 @@ public:
     /// `store` makes another); settings() may be preset before the first frame.
     explicit GunScene(int index, const std::string& script = "", StoreFactory store = nullptr) {
         e.setAssetRoot(QUINDREL_ROOT);
-        e.setBuildList(engine::readBuildList(std::string(QUINDREL_ROOT) + "/game/scenes/build.json"));
-        quindrel::registerAll(e.setService(std::make_unique<engine::Registry>()));
-        engine::installSceneLoader(e, "game/scenes");
+        quindrel::prepareGame(e, QUINDREL_ROOT);
         settings_ = &e.setService<engine::Settings>(store ? store(e) : std::make_unique<engine::MemorySettings>(e));
         engine::installHeadlessApp(e, {::testing::TempDir(), false});
         e.trace().setRecording(true);

@@ -10,8 +10,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/slider.hpp"
 #include "tests/game_support/gun_scene.hpp"
-#include "weapons/camera_in.hpp"
-#include "weapons/prebacaj.hpp"
+#include "weapons/zoom/camera_in.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;
 using gametest::json;

@@ -5,7 +5,7 @@
 #include "engine/effects/camera_blur.hpp"
 #include "engine/storage/sqlite_settings.hpp"
 #include "tests/game_support/gun_scene.hpp"
-#include "weapons/prebacaj.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;
 using gametest::kRevolver;

@@ -2,7 +2,7 @@
 
 #include "engine/render/camera.hpp"
 #include "tests/game_support/gun_scene.hpp"
-#include "weapons/camera_in.hpp"
+#include "weapons/zoom/camera_in.hpp"
 
 using gametest::GunScene;
 

@@ -22,11 +22,11 @@ check "missing scene file" 1 "nowhere.json: cannot open" -- --scene nowhere.json
 check "build index out of range" 2 "build list has" -- --scene 999 --frames 1
 check "unknown flag" 2 "unknown flag '--bogus'" -- --bogus
 check "bad dt" 2 "--dt" -- --dt 0
-check "demo runs" 0 "^$" -- --scene game/scenes/demo.json --frames 30
+check "a scene file runs" 0 "^$" -- --scene tests/hosts/headless/fixtures/still.json --frames 30
 printf '1 tap\n' > "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
 check "bad input line" 2 "quindrel-bad-input.txt:1: usage: tap" -- --scene 0 --frames 1 \
   --input "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
 rm -f "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
-lines="$("$bin" --root "$root" --scene 0 --frames 5 --trace - --scene game/scenes/demo.json --watch spinner | grep -c '"event":"watch"')"
+lines="$("$bin" --root "$root" --scene 0 --frames 5 --trace - --scene tests/hosts/headless/fixtures/still.json --watch marker | grep -c '"event":"watch"')"
 [ "$lines" -eq 5 ] && echo "ok   watch every frame" || { echo "FAIL watch: $lines lines"; fail=1; }
 exit $fail

@@ -1,4 +1,4 @@
-#include "weapons/particle_sound.hpp"
+#include "weapons/revolver/particle_sound.hpp"
 
 namespace quindrel {
 

@@ -1,8 +1,8 @@
-#include "weapons/rotate_ok.hpp"
+#include "weapons/revolver/rotate_ok.hpp"
 
 #include "engine/core/interpolation.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/touch_hit.hpp"
 
 namespace quindrel {
 
@@ -25,13 +25,10 @@ void rotateOk::onTick() {
                 FinishHim();
                 isTouching = false;
             }
-        } else if (touch.phase == engine::TouchPhase::Began) {
-            auto camera = engine::mainCamera(e);
-            auto hit = engine::raycast(e, camera->screenPointToRay(touch.position), 1000);
-            if (hit && hit->object == &gameObject()) {
-                isTouching = true;
-                if (!lockedTouch) pull();
-            }
+        } else if (touch.phase == engine::TouchPhase::Began &&
+                   engine::touchedObject(e, *engine::mainCamera(e), touch) == &gameObject()) {
+            isTouching = true;
+            if (!lockedTouch) pull();
         }
     }
 }
@@ -57,26 +54,12 @@ void rotateOk::FinishHim() {
 }
 
 Routine rotateOk::RotateObject(engine::GameObject& object, engine::Quat from, engine::Quat to, float time) {
-    engine::Ref<engine::GameObject> target = object.ref();
-    float t = 0;
-    const float rate = 1 / time;
-    do {
-        t = engine::stepT(t, engine().deltaTime(), rate);
-        target->transform().setRotation(engine::nlerp(from, to, t));
-        co_await engine::nextFrame();
-    } while (t < 1);
+    co_await startRoutine(engine::turnWorldRotation(object, from, to, time));
     lockedTouch = false;
 }
 
 Routine rotateOk::okTranslate(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, float time) {
-    engine::Ref<engine::GameObject> target = object.ref();
-    float t = 0;
-    const float rate = 1 / time;
-    do {
-        t = engine::stepT(t, engine().deltaTime(), rate);
-        target->transform().setLocalPosition(engine::lerp(from, to, t));
-        co_await engine::nextFrame();
-    } while (t < 1);
+    co_await startRoutine(engine::moveLocalPosition(object, from, to, time));
     lockedTouch = false;
 }
 

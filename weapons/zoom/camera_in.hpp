@@ -29,8 +29,6 @@ protected:
 
 private:
     engine::Routine DisableClick();
-    /// 3 / duration; a duration of 0 or less makes the transition instant.
-    float rateOf() const;
 
     engine::Ref<engine::Camera> CamButtons;
     bool isZoomed = false;

@@ -1,10 +1,7 @@
-#include "weapons/camera_in.hpp"
-
-#include <algorithm>
-#include <limits>
+#include "weapons/zoom/camera_in.hpp"
 
 #include "engine/core/interpolation.hpp"
-#include "engine/physics/physics_world.hpp"
+#include "engine/render/touch_hit.hpp"
 
 namespace quindrel {
 
@@ -22,36 +19,31 @@ void CameraIn::onStart() {
 
 void CameraIn::onTick() {
     engine::Engine& e = engine();
-    for (const engine::Touch& touch : e.input().touches()) {
-        auto hit = engine::raycast(e, CamButtons->screenPointToRay(touch.position), 1000);
-        if (hit && hit->object == &gameObject() && touch.phase == engine::TouchPhase::Began && !disableM)
+    for (const engine::Touch& touch : e.input().touches())
+        if (touch.phase == engine::TouchPhase::Began && !disableM &&
+            engine::touchedObject(e, *CamButtons, touch) == &gameObject())
             startRoutine(zoom());
-    }
 }
 
 void CameraIn::mZoom() { startRoutine(zoom()); }
-
-float CameraIn::rateOf() const {
-    return duration > 0 ? 3 / duration : std::numeric_limits<float>::infinity();
-}
 
 Routine CameraIn::zoom() {
     if (disableM) co_return;
     const bool in = !isZoomed;
     isZoomed = in;
-    float t = 0;
-    const float rate = rateOf();
     startRoutine(DisableClick());
     const float fromSize = in ? normalSize : zoomedSize;
     const float toSize = in ? zoomedSize : normalSize;
     const engine::Vec3 from = in ? startPos : endPos;
     const engine::Vec3 to = in ? endPos : startPos;
-    while (t < 1) {
-        t = engine::stepT(t, engine().deltaTime(), rate);
-        mCamera->orthographicSize = engine::lerp(fromSize, toSize, t);
-        mCamera->gameObject().transform().setPosition(engine::lerp(from, to, t));
-        co_await engine::nextFrame();
-    }
+    // Each way takes a third of `duration`. (Started apart from the co_await: GCC 12 destroys
+    // the temporaries of a co_await's full expression twice.)
+    engine::RoutineRef moving = startRoutine(engine::interpolate(
+        engine(), duration / 3, [camera = mCamera, fromSize, toSize, from, to](float t) {
+            camera->orthographicSize = engine::lerp(fromSize, toSize, t);
+            camera->gameObject().transform().setPosition(engine::lerp(from, to, t));
+        }));
+    co_await moving;
     text->setText(in ? "Zoom Out" : "Zoom In");
 }
 

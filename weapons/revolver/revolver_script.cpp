@@ -1,7 +1,7 @@
-#include "weapons/revolver_script.hpp"
+#include "weapons/revolver/revolver_script.hpp"
 
 #include "engine/render/sprite_renderer.hpp"
-#include "weapons/prebacaj.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 namespace quindrel {
 

@@ -1,15 +1,15 @@
-#include "weapons/prebacaj.hpp"
+#include "weapons/revolver/prebacaj.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/app/screen.hpp"
 #include "engine/core/interpolation.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/touch_hit.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/storage/settings.hpp"
-#include "weapons/rotate_ok.hpp"
+#include "weapons/revolver/rotate_ok.hpp"
 
 namespace quindrel {
 
@@ -60,13 +60,12 @@ void Prebacaj::onTick() {
     if (shake) ShakeSensor();
     for (const engine::Touch& touch : e.input().touches()) {
         if (touch.phase != engine::TouchPhase::Began) continue;
-        Ref<engine::Camera> camera = engine::mainCamera(e);
-        auto hit = engine::raycast(e, camera->screenPointToRay(touch.position), 1000);
+        engine::GameObject* hit = engine::touchedObject(e, *engine::mainCamera(e), touch);
         if (!hit) continue;
-        if (hit->object == &gameObject()) startRoutine(RevolverShoot());
+        if (hit == &gameObject()) startRoutine(RevolverShoot());
         // Looked up afresh, as the shot does: a hammer switched on after the start is touchable.
         Ref<engine::GameObject> hammer = e.findWithTag("rep");
-        if (hammer && hit->object == hammer.get()) CookHammer();
+        if (hammer && hit == hammer.get()) CookHammer();
     }
     counter += static_cast<float>(e.deltaTime());
 }
@@ -113,30 +112,18 @@ Routine Prebacaj::HammerAttackAndRotate(bool attack) {
         counter = 0;
         co_return;
     }
-    float t = 0;
-    float rate = 5;
     if (!hammerReady) {
         hammerCockSound->play();
         lrc1_bure->play("lrcbure1", 0, 0.0f);
         isOptions = true;
-        while (t < 1) {
-            t = engine::stepT(t, e.deltaTime(), rate);
-            hammer->transform().setRotation(engine::nlerp(engine::identityQuat(), HammerEndRot, t));
-            co_await engine::nextFrame();
-        }
+        co_await startRoutine(engine::turnWorldRotation(*hammer, engine::identityQuat(), HammerEndRot, 0.2f));
         hammerReady = true;
         isOptions = blockAfterMovement();
     }
     if (!attack) co_return;
     hammerAttackSound->play();
     isOptions = true;
-    t = 0;
-    rate = 1 / 0.07f;
-    while (t < 1) {
-        t = engine::stepT(t, e.deltaTime(), rate);
-        hammer->transform().setRotation(engine::nlerp(HammerEndRot, engine::identityQuat(), t));
-        co_await engine::nextFrame();
-    }
+    co_await startRoutine(engine::turnWorldRotation(*hammer, HammerEndRot, engine::identityQuat(), 0.07f));
     counter = 0;
     hammerReady = false;
     isOptions = blockAfterMovement();

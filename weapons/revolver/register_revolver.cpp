@@ -1,28 +1,15 @@
-#include "game/registration.hpp"
+#include "weapons/revolver/register_revolver.hpp"
 
-#include "controls/menu_script.hpp"
-#include "controls/set_up_button.hpp"
-#include "engine/animation/register_animation.hpp"
-#include "engine/audio/register_audio.hpp"
-#include "engine/effects/register_effects.hpp"
-#include "engine/physics/register_physics.hpp"
-#include "engine/render/register_render.hpp"
-#include "engine/ui/register_ui.hpp"
-#include "game/demo/spinner.hpp"
-#include "shell/scene_button.hpp"
-#include "weapons/camera_in.hpp"
-#include "weapons/particle_sound.hpp"
-#include "weapons/prebacaj.hpp"
-#include "weapons/repertir.hpp"
-#include "weapons/revolver_script.hpp"
-#include "weapons/rotate_ok.hpp"
-#include "weapons/smith_bure_rotate.hpp"
+#include "weapons/revolver/particle_sound.hpp"
+#include "weapons/revolver/prebacaj.hpp"
+#include "weapons/revolver/repertir.hpp"
+#include "weapons/revolver/revolver_script.hpp"
+#include "weapons/revolver/rotate_ok.hpp"
+#include "weapons/revolver/smith_bure_rotate.hpp"
 
 namespace quindrel {
 
-namespace {
-
-void registerWeapons(engine::Registry& r) {
+void registerRevolver(engine::Registry& r) {
     r.add<Prebacaj>()
         .field("delayedTimeMain", &Prebacaj::delayedTimeMain)
         .field("Count", &Prebacaj::Count)
@@ -50,12 +37,6 @@ void registerWeapons(engine::Registry& r) {
         .op("DisableTouch", &rotateOk::DisableTouch)
         .op("ClickRotate", &rotateOk::ClickRotate);
     r.add<Repertir>().field("HammerRotation", &Repertir::HammerRotation);
-    r.add<CameraIn>()
-        .field("zoomedSize", &CameraIn::zoomedSize)
-        .field("duration", &CameraIn::duration)
-        .field("endPos", &CameraIn::endPos)
-        .op("mZoom", &CameraIn::mZoom)
-        .op("zoom", &CameraIn::zoom);
     r.add<RevolverScript>()
         .field("textColor", &RevolverScript::textColor)
         .op("RRbulletsOff", &RevolverScript::RRbulletsOff)
@@ -70,35 +51,6 @@ void registerWeapons(engine::Registry& r) {
         .op("RotateWhell", &SmithBureRotate::RotateWhell)
         .op("RotateWhellRulet", &SmithBureRotate::RotateWhellRulet);
     r.add<particle_sound>();
-}
-
-void registerControls(engine::Registry& r) {
-    r.add<SetUpButton>().op("Exit", &SetUpButton::Exit);
-    r.add<MenuScript>()
-        .op("ShowHideMenu", &MenuScript::ShowHideMenu)
-        .op("BlurOn", &MenuScript::BlurOn)
-        .op("BlurOff", &MenuScript::BlurOff);
-}
-
-void registerShell(engine::Registry& r) {
-    r.add<SceneButton>().field("buildIndex", &SceneButton::buildIndex).op("Open", &SceneButton::Open);
-}
-
-}  // namespace
-
-void registerAll(engine::Registry& registry) {
-    engine::registerPhysics(registry);
-    engine::registerRender(registry);
-    engine::registerEffects(registry);
-    engine::registerAnimation(registry);
-    engine::registerAudio(registry);
-    engine::registerUi(registry);
-    registry.add<Spinner>()
-        .field("degreesPerSecond", &Spinner::degreesPerSecond)
-        .op("Reverse", &Spinner::Reverse);
-    registerWeapons(registry);
-    registerControls(registry);
-    registerShell(registry);
 }
 
 }  // namespace quindrel

@@ -1,4 +1,4 @@
-#include "weapons/smith_bure_rotate.hpp"
+#include "weapons/revolver/smith_bure_rotate.hpp"
 
 namespace quindrel {
 

@@ -1,0 +1,16 @@
+#include "controls/register_controls.hpp"
+
+#include "controls/menu_script.hpp"
+#include "controls/set_up_button.hpp"
+
+namespace quindrel {
+
+void registerControls(engine::Registry& r) {
+    r.add<SetUpButton>().op("Exit", &SetUpButton::Exit);
+    r.add<MenuScript>()
+        .op("ShowHideMenu", &MenuScript::ShowHideMenu)
+        .op("BlurOn", &MenuScript::BlurOn)
+        .op("BlurOff", &MenuScript::BlurOff);
+}
+
+}  // namespace quindrel
