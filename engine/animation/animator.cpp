@@ -81,8 +81,6 @@ int Animator::layerCount() const {
     return layers_ ? static_cast<int>(layers_->size()) : 0;
 }
 
-// Playing ----------------------------------------------------------------------------------
-
 void Animator::enter(int layer, int state, float normalizedTime, float fadeDuration) {
     LayerRun& run = (*layers_)[layer];
     const AnimatorState& st = ctrl_->layers[layer].states[state];
@@ -256,8 +254,6 @@ void Animator::onAdvance(double dt) {
     }
 }
 
-// Parameters -------------------------------------------------------------------------------
-
 const AnimatorParameter* Animator::findParameter(std::string_view name) const {
     for (const AnimatorParameter& p : params_)
         if (p.name == name) return &p;
@@ -334,8 +330,6 @@ bool Animator::getBool(std::string_view name) const {
     return p && (p->type == ParameterType::Bool || p->type == ParameterType::Trigger) &&
            p->boolValue;
 }
-
-// Queries ----------------------------------------------------------------------------------
 
 const std::string& Animator::currentState(int layer) const {
     const LayerRun* run = layerRun(layer);

@@ -82,8 +82,6 @@ std::string Engine::assetPath(std::string_view relative) const {
     return assetRoot_ + "/" + std::string(relative);
 }
 
-// Objects ------------------------------------------------------------------------------------
-
 std::unique_ptr<GameObject> Engine::makeDetached(std::string name) {
     return std::make_unique<GameObject>(*this, std::move(name));
 }
@@ -258,8 +256,6 @@ std::vector<Ref<GameObject>> Engine::findAllWithTag(std::string_view tag) const 
     return out;
 }
 
-// Scenes -------------------------------------------------------------------------------------
-
 void Engine::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
         log("no scene at build index " + std::to_string(buildIndex) + " (the build list has " +
@@ -337,8 +333,6 @@ int Engine::addAdvanceHook(std::function<void(double dt)> hook) {
 void Engine::removeAdvanceHook(int id) {
     std::erase_if(advanceHooks_, [id](const auto& h) { return h.first == id; });
 }
-
-// The frame ----------------------------------------------------------------------------------
 
 void Engine::rebuildOrder() {
     order_.clear();

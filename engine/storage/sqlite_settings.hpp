@@ -1,4 +1,5 @@
 // The desktop settings store: one SQLite file in WAL mode, written through prepared statements.
+// Lacks: sharing the file with a second process that writes it, encryption, size limits.
 #pragma once
 
 #include <filesystem>

@@ -164,8 +164,6 @@ void Prebacaj::showBullet(std::size_t i, bool on) {
         r->setEnabled(on);
 }
 
-// Options ------------------------------------------------------------------------------------
-
 void Prebacaj::InitOptions() {
     engine::Settings& settings = engine().service<engine::Settings>();
     engine::Screen& screen = engine().service<engine::Screen>();
@@ -232,8 +230,6 @@ void Prebacaj::ShakeSensor() {
     float m = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
     if (m >= kEraseAccelerationThreshold && !isOptions) startRoutine(RevolverShoot());
 }
-
-// Reload -------------------------------------------------------------------------------------
 
 void Prebacaj::EjectBarrell() {
     if (disableReload) return;
