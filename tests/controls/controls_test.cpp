@@ -5,7 +5,7 @@
 #include "controls/menu_script.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "tests/game_support/gun_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;

@@ -9,7 +9,7 @@
 #include "controls/menu_script.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/slider.hpp"
-#include "tests/game_support/gun_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 #include "weapons/zoom/camera_in.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 

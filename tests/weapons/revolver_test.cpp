@@ -4,7 +4,7 @@
 
 #include "engine/effects/camera_blur.hpp"
 #include "engine/storage/sqlite_settings.hpp"
-#include "tests/game_support/gun_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/game_support/gun_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 
 using gametest::GunScene;
 

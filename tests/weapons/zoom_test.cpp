@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.hpp"
-#include "tests/game_support/gun_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 #include "weapons/zoom/camera_in.hpp"
 
 using gametest::GunScene;

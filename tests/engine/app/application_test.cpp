@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/app/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/trace_query.hpp"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ std::vector<std::string> listing(const fs::path& dir) {
 }
 
 struct AppFixture : ::testing::Test {
-    apptest::TempDir dir;
+    testsupport::TempDir dir;
     engine::Engine eng;
     engine::RecordingUrlOpener* opener = nullptr;
     std::unique_ptr<engine::Application> app;
@@ -70,11 +71,11 @@ TEST_F(AppFixture, OnlyHttpHttpsAndMarketLinksAreOpened) {
     }
     EXPECT_EQ(opener->urls(), expectOpened);
     const auto& lines = eng.trace().lines();
-    EXPECT_TRUE(apptest::traced(
+    EXPECT_TRUE(testsupport::traced(
         lines, {R"("event":"url")", R"("url":"file:///etc/passwd")", R"("opened":false)"}));
-    EXPECT_TRUE(apptest::traced(lines, {R"("event":"log")", R"("level":"warning")",
+    EXPECT_TRUE(testsupport::traced(lines, {R"("event":"log")", R"("level":"warning")",
                                         "refused to open 'javascript:alert(1)'"}));
-    EXPECT_TRUE(apptest::traced(
+    EXPECT_TRUE(testsupport::traced(
         lines, {R"("event":"url")", R"("url":"market://details?id=com.quindrel.guns")",
                 R"("opened":true)"}));
 }
@@ -104,7 +105,7 @@ TEST_F(AppFixture, AnOpenerThatCannotStartIsALogLineNotAnError) {
     engine::Application desktop(
         eng, {}, std::make_unique<engine::SystemUrlOpener>("/nonexistent/quindrel-opener"));
     EXPECT_FALSE(desktop.openUrl("https://example.org/"));
-    EXPECT_TRUE(apptest::traced(eng.trace().lines(),
+    EXPECT_TRUE(testsupport::traced(eng.trace().lines(),
                                 {R"("level":"warning")", "cannot open 'https://example.org/'",
                                  "/nonexistent/quindrel-opener"}));
 }
@@ -120,7 +121,7 @@ TEST_F(AppFixture, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaryFile) {
     EXPECT_EQ(readAll(file), std::string("\x01\x02\x03", 3));
     EXPECT_EQ(listing(data), std::vector<std::string>{"2026-01-02-030405.jpg"});
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_read, fs::perms::others_read);
-    EXPECT_TRUE(apptest::traced(
+    EXPECT_TRUE(testsupport::traced(
         eng.trace().lines(),
         {R"("event":"file")", "\"path\":\"" + file.string() + "\"", R"("bytes":3})"}));
 
@@ -141,7 +142,7 @@ TEST_F(AppFixture, QuitIsRequestedAndTraced) {
     EXPECT_FALSE(app->quitRequested());
     app->quit();
     EXPECT_TRUE(app->quitRequested());
-    EXPECT_TRUE(apptest::traced(eng.trace().lines(), {R"("event":"quit","object":null})"}));
+    EXPECT_TRUE(testsupport::traced(eng.trace().lines(), {R"("event":"quit","object":null})"}));
     EXPECT_EQ(app->packageIdentifier(), QUINDREL_PACKAGE_ID) << "the build setting reaches the app";
 }
 

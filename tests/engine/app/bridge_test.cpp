@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/headless_app.hpp"
-#include "tests/engine/app/temp_dir.hpp"
+#include "tests/support/trace_query.hpp"
 
 using engine::JavaArgs;
 using engine::JavaClass;
@@ -50,20 +50,20 @@ TEST_F(BridgeFixture, AnswersFromItsTableAndRecordsEveryCall) {
 
     const auto& lines = eng.trace().lines();
     EXPECT_TRUE(
-        apptest::traced(lines, {R"("call":"findClass","args":["android.content.Intent"])"}));
+        testsupport::traced(lines, {R"("call":"findClass","args":["android.content.Intent"])"}));
     EXPECT_TRUE(
-        apptest::traced(lines, {R"("call":"newObject","args":["android.content.Intent"])"}));
-    EXPECT_TRUE(apptest::traced(
+        testsupport::traced(lines, {R"("call":"newObject","args":["android.content.Intent"])"}));
+    EXPECT_TRUE(testsupport::traced(
         lines, {R"("call":"getStatic","args":["android.content.Intent","ACTION_SEND"])"}));
     std::string intentJson =
         R"({"object":)" + std::to_string(intent.id) + R"(,"class":"android.content.Intent"})";
     std::string uriJson =
         R"({"object":)" + std::to_string(uri.id) + R"(,"class":"android.net.Uri"})";
-    EXPECT_TRUE(apptest::traced(lines, {R"("call":"call","args":[)" + intentJson +
+    EXPECT_TRUE(testsupport::traced(lines, {R"("call":"call","args":[)" + intentJson +
                                         R"(,"setAction","android.intent.action.SEND"])"}));
-    EXPECT_TRUE(apptest::traced(
+    EXPECT_TRUE(testsupport::traced(
         lines, {R"("call":"callStatic","args":["android.net.Uri","parse","file:///x.jpg"])"}));
-    EXPECT_TRUE(apptest::traced(lines, {R"("call":"call","args":[)" + intentJson +
+    EXPECT_TRUE(testsupport::traced(lines, {R"("call":"call","args":[)" + intentJson +
                                         R"(,"putExtra","key",)" + uriJson + R"(,3,true])"}));
 }
 
@@ -71,7 +71,7 @@ TEST_F(BridgeFixture, MisuseSurfacesAsAJavaError) {
     JavaClass intentClass = bridge->findClass("android.content.Intent");
     EXPECT_THROW(bridge->call(JavaObject{}, "startActivity"), engine::JavaError);
     EXPECT_TRUE(
-        apptest::traced(eng.trace().lines(), {R"("call":"call","args":[null,"startActivity"])"}));
+        testsupport::traced(eng.trace().lines(), {R"("call":"call","args":[null,"startActivity"])"}));
     EXPECT_THROW(bridge->call(JavaObject{999}, "startActivity"), engine::JavaError);
     EXPECT_THROW(bridge->newObject(JavaClass{}), engine::JavaError);
 
@@ -85,7 +85,7 @@ TEST_F(BridgeFixture, TheHostActivityIsAnObjectUnlessTakenAway) {
     EXPECT_EQ(rec->classOf(activity), "android.app.Activity");
     rec->answer("android.app.Activity", "isFinishing", true);
     EXPECT_TRUE(bridge->call<bool>(activity, "isFinishing"));
-    EXPECT_TRUE(apptest::traced(eng.trace().lines(), {R"("call":"hostActivity","args":[])"}));
+    EXPECT_TRUE(testsupport::traced(eng.trace().lines(), {R"("call":"hostActivity","args":[])"}));
 
     rec->setHostActivity(JavaObject{});
     EXPECT_FALSE(bridge->hostActivity());

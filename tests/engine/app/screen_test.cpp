@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tests/engine/app/temp_dir.hpp"
+#include "tests/support/trace_query.hpp"
 
 using engine::ScreenOrientation;
 
@@ -71,8 +71,8 @@ TEST_F(ScreenFixture, EveryChangeAndOnlyAChangeIsTraced) {
                             R"("width":1080,"height":1920})"),
               std::string::npos)
         << lines[0];
-    EXPECT_TRUE(apptest::traced(std::vector{lines[1]}, {R"("orientation":"AutoRotation")"}));
-    EXPECT_TRUE(apptest::traced(std::vector{lines[4]}, {R"("autorotateToPortrait":false)",
+    EXPECT_TRUE(testsupport::traced(std::vector{lines[1]}, {R"("orientation":"AutoRotation")"}));
+    EXPECT_TRUE(testsupport::traced(std::vector{lines[4]}, {R"("autorotateToPortrait":false)",
                                                         R"("autorotateToPortraitUpsideDown":true)",
                                                         R"("autorotateToLandscapeLeft":false)"}));
     EXPECT_FALSE(screen.autorotateToPortrait());

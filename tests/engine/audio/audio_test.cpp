@@ -9,7 +9,7 @@
 #include "engine/audio/register_audio.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "tests/engine/audio/wav_writer.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 using namespace audiotest;

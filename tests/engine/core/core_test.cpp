@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "engine/core/engine.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 using enginetest::Log;

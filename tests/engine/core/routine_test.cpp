@@ -5,7 +5,7 @@
 #include <new>
 
 #include "engine/core/engine.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 using enginetest::Probe;

@@ -9,7 +9,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene_loader.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 

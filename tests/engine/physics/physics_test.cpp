@@ -7,7 +7,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/register_physics.hpp"
 #include "engine/scene/scene_loader.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 

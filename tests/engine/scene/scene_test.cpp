@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/scene/scene_loader.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 using enginetest::step;

@@ -15,24 +15,13 @@
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/memory_settings.hpp"
 #include "engine/storage/sqlite_settings.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using engine::Settings;
+using testsupport::TempDir;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quindrel-storage-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -9,7 +9,7 @@
 #include "engine/ui/register_ui.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
 
 using namespace engine;
 using enginetest::step;

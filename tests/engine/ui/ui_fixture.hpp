@@ -10,7 +10,8 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "tests/engine/support/probe.hpp"
+#include "tests/support/probe.hpp"
+#include "tests/support/trace_query.hpp"
 
 namespace uitest {
 
@@ -67,10 +68,7 @@ struct UiTest : ::testing::Test {
 
     /// The trace lines of one event kind.
     std::vector<std::string> traced(const std::string& event) {
-        std::vector<std::string> out;
-        for (const std::string& line : e.trace().lines())
-            if (line.find("\"event\":\"" + event + "\"") != std::string::npos) out.push_back(line);
-        return out;
+        return testsupport::eventLines(e.trace().lines(), event);
     }
 };
 
