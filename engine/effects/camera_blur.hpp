@@ -1,4 +1,4 @@
-// The blur image effect of a camera: settings now, the drawing comes with the renderer.
+// The blur image effect of a camera: its settings; render_gl draws it.
 #pragma once
 
 #include <string_view>
@@ -9,7 +9,7 @@ namespace engine {
 
 /// Sits on an object with a Camera; switched on and off like any component (traced as `enabled`).
 class CameraBlur : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "CameraBlur";
 
     int iterations = 2;  ///< blur passes, 1 to 4
@@ -24,7 +24,7 @@ public:
     /// The settings brought into their ranges, as the renderer will use them.
     Settings settings() const;
 
-protected:
+  protected:
     void onWake() override;
 };
 

@@ -1,4 +1,4 @@
-// Cameras: how the world maps to the screen, for touch rays now and the renderer later.
+// Cameras: how the world maps to the screen, for touch rays and for the renderer.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ enum class ClearFlags : std::uint8_t { Color, Depth, Nothing };
 /// A camera looks along its object's +z (forward) with +y up; its object's scale is ignored.
 /// Screen pixels start at the bottom left; the aspect comes from Engine::screenSize().
 class Camera : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "Camera";
 
     bool orthographic = false;
@@ -47,12 +47,12 @@ public:
 
     ~Camera() override;
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class CameraList;
     // Membership in the engine's camera list; a copy starts outside it.
     struct Membership {

@@ -4,7 +4,7 @@
 
 #include "engine/app/screen_capture.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/render/gl_renderer.hpp"
+#include "engine/render_gl/gl_renderer.hpp"
 
 namespace desktop {
 

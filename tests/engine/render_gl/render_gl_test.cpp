@@ -13,8 +13,8 @@
 #include "engine/effects/camera_blur.hpp"
 #include "engine/effects/particle_emitter.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/gl_renderer.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/render_gl/gl_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/font.hpp"
@@ -164,10 +164,9 @@ class RenderGl : public ::testing::Test {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
                 const bool clear = x == 4 || x == 5;
-                const unsigned char texel[4] = {
-                    static_cast<unsigned char>(x < 4 ? 255 : 0), 255,
-                    static_cast<unsigned char>(x < 4 ? 255 : 0),
-                    static_cast<unsigned char>(clear ? 0 : 255)};
+                const unsigned char texel[4] = {static_cast<unsigned char>(x < 4 ? 255 : 0), 255,
+                                                static_cast<unsigned char>(x < 4 ? 255 : 0),
+                                                static_cast<unsigned char>(clear ? 0 : 255)};
                 glass.insert(glass.end(), texel, texel + 4);
             }
         ASSERT_TRUE(stbi_write_png((folder() / "glass.png").c_str(), 8, 4, 4, glass.data(), 32));

@@ -1,4 +1,4 @@
-#include "engine/render/gl_glyph_atlas.hpp"
+#include "engine/render_gl/gl_glyph_atlas.hpp"
 
 #include <stb_truetype.h>
 

@@ -1,8 +1,8 @@
-#include "engine/render/gl_texture_cache.hpp"
+#include "engine/render_gl/gl_texture_cache.hpp"
 
-#include <algorithm>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

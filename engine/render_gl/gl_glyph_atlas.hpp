@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/gl_objects.hpp"
+#include "engine/render_gl/gl_objects.hpp"
 #include "engine/ui/font.hpp"
 
 struct stbtt_fontinfo;

@@ -5,8 +5,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/gl_quad_batch.hpp"
-#include "engine/render/gl_texture_cache.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
+#include "engine/render_gl/gl_texture_cache.hpp"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/effects/camera_blur.hpp"
-#include "engine/render/gl_objects.hpp"
-#include "engine/render/gl_quad_batch.hpp"
-#include "engine/render/gl_warnings.hpp"
+#include "engine/render_gl/gl_objects.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
+#include "engine/render_gl/gl_warnings.hpp"
 
 namespace engine {
 

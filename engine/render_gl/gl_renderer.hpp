@@ -1,5 +1,5 @@
-// The GL ES 2 renderer (WebGL 1 on the web): cameras, sprites, particles, the camera blur and
-// the UI of the engine's current frame, into the default framebuffer.
+// GL ES 2 backend (WebGL 1 on the web): cameras, sprites, particles, blur and UI to the screen.
+// Lacks: meshes (a MeshDisplay draws nothing), depth testing, mipmaps, lost-context recovery.
 #pragma once
 
 #include <memory>

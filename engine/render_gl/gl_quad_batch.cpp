@@ -1,4 +1,4 @@
-#include "engine/render/gl_quad_batch.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
 
 #include <algorithm>
 #include <cmath>

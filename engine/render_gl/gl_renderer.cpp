@@ -1,4 +1,4 @@
-#include "engine/render/gl_renderer.hpp"
+#include "engine/render_gl/gl_renderer.hpp"
 
 #include <cstring>
 #include <stdexcept>
@@ -6,14 +6,14 @@
 
 #include "engine/effects/camera_blur.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/gl_blur.hpp"
-#include "engine/render/gl_glyph_atlas.hpp"
-#include "engine/render/gl_objects.hpp"
-#include "engine/render/gl_quad_batch.hpp"
-#include "engine/render/gl_texture_cache.hpp"
-#include "engine/render/gl_ui_pass.hpp"
-#include "engine/render/gl_warnings.hpp"
-#include "engine/render/gl_world_pass.hpp"
+#include "engine/render_gl/gl_blur.hpp"
+#include "engine/render_gl/gl_glyph_atlas.hpp"
+#include "engine/render_gl/gl_objects.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
+#include "engine/render_gl/gl_texture_cache.hpp"
+#include "engine/render_gl/gl_ui_pass.hpp"
+#include "engine/render_gl/gl_warnings.hpp"
+#include "engine/render_gl/gl_world_pass.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {

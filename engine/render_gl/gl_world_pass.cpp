@@ -1,4 +1,4 @@
-#include "engine/render/gl_world_pass.hpp"
+#include "engine/render_gl/gl_world_pass.hpp"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/render/gl_glyph_atlas.hpp"
-#include "engine/render/gl_quad_batch.hpp"
-#include "engine/render/gl_texture_cache.hpp"
+#include "engine/render_gl/gl_glyph_atlas.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
+#include "engine/render_gl/gl_texture_cache.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {

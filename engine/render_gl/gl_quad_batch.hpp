@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/math/math.hpp"
-#include "engine/render/gl_objects.hpp"
+#include "engine/render_gl/gl_objects.hpp"
 
 namespace engine {
 

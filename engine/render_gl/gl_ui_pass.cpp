@@ -1,4 +1,4 @@
-#include "engine/render/gl_ui_pass.hpp"
+#include "engine/render_gl/gl_ui_pass.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/math/math.hpp"
-#include "engine/render/gl_objects.hpp"
-#include "engine/render/gl_warnings.hpp"
 #include "engine/render/sprite_atlas.hpp"
+#include "engine/render_gl/gl_objects.hpp"
+#include "engine/render_gl/gl_warnings.hpp"
 
 namespace engine {
 

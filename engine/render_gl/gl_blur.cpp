@@ -1,4 +1,4 @@
-#include "engine/render/gl_blur.hpp"
+#include "engine/render_gl/gl_blur.hpp"
 
 #include <algorithm>
 #include <cmath>

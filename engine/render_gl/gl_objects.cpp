@@ -1,4 +1,4 @@
-#include "engine/render/gl_objects.hpp"
+#include "engine/render_gl/gl_objects.hpp"
 
 #include <vector>
 
