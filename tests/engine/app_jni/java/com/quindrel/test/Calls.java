@@ -17,7 +17,14 @@ public final class Calls {
     static final Set<String> refusedSchemes = new HashSet<>();
     static final Set<String> refusedPackages = new HashSet<>();
 
+    private static boolean quiet;
+
     private Calls() {}
+
+    /** Records nothing from now on (for benchmarks, whose millions of calls would fill the log). */
+    public static void quiet() {
+        quiet = true;
+    }
 
     public static void record(Object self, String member, Object... args) {
         add(publicName(self.getClass()), member, args);
@@ -28,6 +35,7 @@ public final class Calls {
     }
 
     private static void add(String cls, String member, Object[] args) {
+        if (quiet) return;
         // Frames: add, record, the stand-in's member, then its Java caller if there is one.
         boolean fromNative = new Throwable().getStackTrace().length <= 3;
         StringBuilder b = new StringBuilder(fromNative ? "" : "  ");
@@ -52,7 +60,7 @@ public final class Calls {
     }
 
     public static void started(String what) {
-        started.add(what);
+        if (!quiet) started.add(what);
     }
 
     public static boolean refuses(String scheme, String pkg) {
