@@ -1,8 +1,7 @@
-// JNI backend of the Android bridge: class lookup, new objects, static fields and methods,
-// instance calls and the host activity, on a running JVM, from the one thread attached to it.
-// Lacks: arrays, long/float/double/char/short/byte arguments (such results are only discarded),
-// boxing, varargs, non-public members, calls from Java into the engine, and calls from any other
-// thread than the one the bridge was made on.
+// Does: class lookup, new objects (constructor chosen by argument types), static fields and
+// methods, instance calls, the host activity, on a running JVM, from the thread attached to it.
+// Lacks: arrays, long/float/double/char/short/byte arguments (such results are only dropped),
+// boxing, varargs, non-public members, calls from Java into the engine, other threads.
 #pragma once
 
 #include <jni.h>
