@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,17 @@ enum class JavaType { Void, String, Int, Bool, Object };
 class JavaError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    JavaError(const std::string& what, std::string exceptionClass, std::string exceptionMessage)
+        : std::runtime_error(what),
+          exceptionClass_(std::move(exceptionClass)),
+          exceptionMessage_(std::move(exceptionMessage)) {}
+    /// The Java exception's class ("java.lang.IllegalStateException"); "" when none was thrown.
+    const std::string& exceptionClass() const { return exceptionClass_; }
+    /// The Java exception's message; "" when it had none or none was thrown.
+    const std::string& exceptionMessage() const { return exceptionMessage_; }
+
+  private:
+    std::string exceptionClass_, exceptionMessage_;
 };
 
 /// Game code calls the typed members; a backend (JNI on the phone, a recorder elsewhere)

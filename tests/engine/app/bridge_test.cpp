@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/android_url_opener.hpp"
 #include "engine/app/headless_app.hpp"
 #include "tests/support/trace_query.hpp"
 
@@ -89,6 +90,41 @@ TEST_F(BridgeFixture, TheHostActivityIsAnObjectUnlessTakenAway) {
 
     rec->setHostActivity(JavaObject{});
     EXPECT_FALSE(bridge->hostActivity());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgeFixture, TheAndroidLinkOpenerStartsAViewIntentFromTheActivity) {
+    JavaObject uri = rec->makeObject("android.net.Uri");
+    rec->answer("android.content.Intent", "ACTION_VIEW", std::string("android.intent.action.VIEW"));
+    rec->answer("android.net.Uri", "parse", uri);
+    engine::AndroidUrlOpener opener(*bridge);
+    opener.open("market://search?q=pub:Harnvik");
+
+    std::vector<std::string> calls;
+    for (const std::string& line : eng.trace().lines())
+        if (size_t at = line.find(R"("call":)"); at != std::string::npos)
+            calls.push_back(line.substr(at, line.size() - at - 1));
+    std::string activity = R"({"object":1,"class":"android.app.Activity"})";
+    std::string intent = R"({"object":3,"class":"android.content.Intent"})";
+    std::string uriJson =
+        R"({"object":)" + std::to_string(uri.id) + R"(,"class":"android.net.Uri"})";
+    EXPECT_EQ(
+        calls,
+        (std::vector<std::string>{
+            R"("call":"findClass","args":["android.content.Intent"])",
+            R"("call":"findClass","args":["android.net.Uri"])",
+            R"("call":"getStatic","args":["android.content.Intent","ACTION_VIEW"])",
+            R"("call":"callStatic","args":["android.net.Uri","parse","market://search?q=pub:Harnvik"])",
+            R"("call":"newObject","args":["android.content.Intent","android.intent.action.VIEW",)" +
+                uriJson + "]",
+            R"("call":"hostActivity","args":[])",
+            R"("call":"call","args":[)" + activity + R"(,"startActivity",)" + intent + "]"}));
+
+    rec->setHostActivity(JavaObject{});
+    EXPECT_THROW(opener.open("market://details?id=x"), engine::JavaError);
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+package android.os;
+
+/** Stand-in: saved instance state. */
+public final class Bundle {}

@@ -1,0 +1,4 @@
+package android.os;
+
+/** Stand-in: what an intent extra may carry. */
+public interface Parcelable {}
