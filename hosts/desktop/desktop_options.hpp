@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/host_options.hpp"
+
 namespace desktop {
 
 extern const char* const kUsage;
@@ -13,27 +15,20 @@ struct Screenshot {
     std::string file;     ///< a PNG file
 };
 
-struct DesktopOptions {
-    std::string root = ".";
-    std::string scene = "0";
+/// The shared flags and the window's own.
+struct DesktopOptions : host::HostOptions {
     int width = 0;  ///< window size in pixels; 0: fit the display
     int height = 0;
-    std::string input;
-    long long frames = -1;  ///< -1: not given
     std::vector<Screenshot> screenshots;
-    std::string trace;
-    std::string settings;
-    std::vector<std::string> watch;
     bool timing = false;
     bool vsync = true;
-    bool help = false;
 
     /// Fixed frame time and an end: an input script or a frame count was given.
     bool scripted() const { return !input.empty() || frames >= 0; }
 };
 
 /// Reads the arguments (without the program name). Throws std::invalid_argument with a message
-/// for the user on a bad flag or value.
+/// for the user on a bad flag or value (host::UsageError for an unknown flag or a missing value).
 DesktopOptions parseOptions(const std::vector<std::string>& args);
 
 /// How many frames a scripted run steps: --frames when given, else one past the later of the

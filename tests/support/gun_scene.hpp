@@ -16,8 +16,8 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/storage/memory_settings.hpp"
 #include "game/prepare_game.hpp"
-#include "hosts/headless/headless_world.hpp"
-#include "hosts/headless/input_script.hpp"
+#include "hosts/common/host_world.hpp"
+#include "hosts/common/input_script.hpp"
 
 namespace gametest {
 
@@ -29,20 +29,22 @@ constexpr int kRevolver = 1;  // six rounds, a hammer, a turning trigger
 constexpr int kSnub = 2;      // five rounds, no hammer, a sliding trigger
 
 class GunScene {
-public:
+  public:
     using StoreFactory = std::function<std::unique_ptr<engine::Settings>(engine::Engine&)>;
 
-    /// Loads scene `index` (none when negative: the test loads a file) with `script` (input script text) and a settings store (memory unless
-    /// `store` makes another); settings() may be preset before the first frame.
+    /// Loads scene `index` (none when negative: the test loads a file) with `script` (input script
+    /// text) and a settings store (memory unless `store` makes another); settings() may be preset
+    /// before the first frame.
     explicit GunScene(int index, const std::string& script = "", StoreFactory store = nullptr) {
         e.setAssetRoot(QUINDREL_ROOT);
         quindrel::prepareGame(e, QUINDREL_ROOT);
-        settings_ = &e.setService<engine::Settings>(store ? store(e) : std::make_unique<engine::MemorySettings>(e));
+        settings_ = &e.setService<engine::Settings>(
+            store ? store(e) : std::make_unique<engine::MemorySettings>(e));
         engine::installHeadlessApp(e, {::testing::TempDir(), false});
         e.trace().setRecording(true);
         if (!script.empty()) {
-            player_ = std::make_unique<headless::InputPlayer>(
-                headless::parseInputScriptText(script, "script"), "script", headless::scriptWorld());
+            player_ = std::make_unique<host::InputPlayer>(
+                host::parseInputScriptText(script, "script"), "script", host::scriptWorld());
             player_->attach(e);
         }
         if (index >= 0) e.loadScene(index);
@@ -54,7 +56,8 @@ public:
     /// to a temporary file; returns its absolute path for loadSceneFile.
     static std::string editedScene(int index, const std::function<void(json&)>& edit) {
         auto list = engine::readBuildList(std::string(QUINDREL_ROOT) + "/game/scenes/build.json");
-        std::ifstream in(std::string(QUINDREL_ROOT) + "/" + list.at(static_cast<std::size_t>(index)).file);
+        std::ifstream in(std::string(QUINDREL_ROOT) + "/" +
+                         list.at(static_cast<std::size_t>(index)).file);
         json doc = json::parse(in);
         edit(doc);
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -71,7 +74,8 @@ public:
         std::size_t from = 0;
         while (from <= path.size()) {
             std::size_t slash = path.find('/', from);
-            std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            std::string name =
+                path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
             found = nullptr;
             for (json& o : *list)
                 if (o.value("name", "") == name) found = &o;
@@ -148,9 +152,9 @@ public:
 
     engine::Engine e;
 
-private:
+  private:
     engine::Settings* settings_ = nullptr;
-    std::unique_ptr<headless::InputPlayer> player_;
+    std::unique_ptr<host::InputPlayer> player_;
 };
 
 }  // namespace gametest

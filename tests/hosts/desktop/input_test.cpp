@@ -246,7 +246,7 @@ TEST(DesktopOptions, BadArgumentsSayWhat) {
         {{"--size", "540"}, "--size needs a value"},
         {{"--size", "0", "960"}, "--size: '0'"},
         {{"--frames", "ten"}, "--frames: 'ten'"},
-        {{"--frames", "-1"}, "--frames: '-1'"},
+        {{"--frames", "-1"}, "--frames must be 0 or more"},
         {{"--screenshot", "0", "a.png", "--frames", "5"}, "--screenshot: '0'"},
         {{"--screenshot", "3"}, "--screenshot needs a value"},
         {{"--screenshot", "3", "a.png"}, "needs a scripted run"},

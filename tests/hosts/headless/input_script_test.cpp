@@ -1,8 +1,8 @@
+#include "hosts/common/input_script.hpp"
+
 #include <gtest/gtest.h>
 
-#include "hosts/headless/input_script.hpp"
-
-using headless::parseInputScriptText;
+using host::parseInputScriptText;
 
 TEST(InputScript, ParsesCommandsInFrameOrder) {
     auto cmds = parseInputScriptText(

@@ -26,6 +26,9 @@ check "a scene file runs" 0 "^$" -- --scene tests/hosts/headless/fixtures/still.
 printf '1 tap\n' > "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
 check "bad input line" 2 "quindrel-bad-input.txt:1: usage: tap" -- --scene 0 --frames 1 \
   --input "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
+printf '2 tap no/such/object\n' > "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
+check "script command refused at run time" 1 "input script: .*quindrel-bad-input.txt:1: frame 2: " -- \
+  --scene 0 --frames 5 --input "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
 rm -f "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
 lines="$("$bin" --root "$root" --scene 0 --frames 5 --trace - --scene tests/hosts/headless/fixtures/still.json --watch marker | grep -c '"event":"watch"')"
 [ "$lines" -eq 5 ] && echo "ok   watch every frame" || { echo "FAIL watch: $lines lines"; fail=1; }

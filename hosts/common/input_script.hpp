@@ -1,4 +1,4 @@
-// Input scripts of headless runs: one command a line, "FRAME COMMAND ARGS", '#' starts a comment.
+// Input scripts of scripted runs: one command a line, "FRAME COMMAND ARGS", '#' starts a comment.
 #pragma once
 
 #include <functional>
@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.hpp"
 
-namespace headless {
+namespace host {
 
 struct ScriptCommand {
     long long frame = 0;
@@ -19,19 +19,22 @@ struct ScriptCommand {
 
 /// Reads and checks a script; throws std::runtime_error "FILE:LINE: why" on a bad line.
 std::vector<ScriptCommand> parseInputScript(const std::string& file);
-std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const std::string& shownName);
+std::vector<ScriptCommand> parseInputScriptText(const std::string& text,
+                                                const std::string& shownName);
 
 /// What the script player needs from the facilities: where things are on the screen, and the
 /// controls' values.
 struct ScriptWorld {
     /// The screen point of a target's collider centre through the main camera, or through the
     /// camera at `cameraPath` when it is not empty. Throws with a reason when it cannot.
-    std::function<engine::Vec2(engine::Engine&, engine::GameObject& target, const std::string& cameraPath)>
+    std::function<engine::Vec2(engine::Engine&, engine::GameObject& target,
+                               const std::string& cameraPath)>
         targetPoint;
     /// The centre of a UI control's rectangle on the screen; throws when it is not a control.
     std::function<engine::Vec2(engine::Engine&, engine::GameObject& control)> controlPoint;
     /// Changes a slider, scroll bar or toggle as a player's hand would; throws on a bad value.
-    std::function<void(engine::Engine&, engine::GameObject& control, const std::string& value)> setControl;
+    std::function<void(engine::Engine&, engine::GameObject& control, const std::string& value)>
+        setControl;
     /// The screen changes size (orientation follows).
     std::function<void(engine::Engine&, int width, int height)> setScreen;
 };
@@ -39,7 +42,7 @@ struct ScriptWorld {
 /// Plays a script into the engine: touches, keys and sensors at step 2 of each frame (before the
 /// input is sampled), control changes at step 4 (where a finger's would happen).
 class InputPlayer {
-public:
+  public:
     InputPlayer(std::vector<ScriptCommand> commands, std::string file, ScriptWorld world);
 
     /// Installs the player as the engine's input and UI feeder.
@@ -51,7 +54,7 @@ public:
     /// The first command that could not be carried out ("FILE:LINE: why"), empty when none.
     const std::string& error() const { return error_; }
 
-private:
+  private:
     void apply(engine::Engine& engine, const ScriptCommand& c);
     void run(engine::Engine& engine, bool ui);
     engine::GameObject& target(engine::Engine& engine, const std::string& what) const;
@@ -73,4 +76,4 @@ private:
     engine::Vec2 heldAt_{0, 0};
 };
 
-}  // namespace headless
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "hosts/headless/input_script.hpp"
+#include "hosts/common/input_script.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace headless {
+namespace host {
 
 using engine::Vec2;
 
@@ -28,7 +28,8 @@ bool parseFrame(const std::string& s, long long& out) {
 void checkNumbers(const std::vector<std::string>& args, std::size_t from, const char* what) {
     for (std::size_t i = from; i < args.size(); ++i) {
         double v;
-        if (!parseNumber(args[i], v)) throw std::invalid_argument(std::string(what) + ": '" + args[i] + "' is not a number");
+        if (!parseNumber(args[i], v))
+            throw std::invalid_argument(std::string(what) + ": '" + args[i] + "' is not a number");
     }
 }
 
@@ -40,7 +41,9 @@ std::vector<std::string> arguments(const std::string& verb, const std::vector<st
         for (auto it = from; it != to; ++it) out += (out.empty() ? "" : " ") + *it;
         return out;
     };
-    auto usage = [](const char* text) { return std::invalid_argument(std::string("usage: ") + text); };
+    auto usage = [](const char* text) {
+        return std::invalid_argument(std::string("usage: ") + text);
+    };
     auto numbers = [&](std::size_t n, const char* text) {
         if (w.size() != n) throw usage(text);
         checkNumbers(w, 0, verb.c_str());
@@ -78,7 +81,8 @@ std::vector<std::string> arguments(const std::string& verb, const std::vector<st
         if (w.size() != 2) throw usage("screen W H");
         for (const auto& s : w) {
             long long v;
-            if (!parseFrame(s, v)) throw std::invalid_argument("screen: '" + s + "' is not a size in pixels");
+            if (!parseFrame(s, v))
+                throw std::invalid_argument("screen: '" + s + "' is not a size in pixels");
         }
         return w;
     }
@@ -121,8 +125,9 @@ std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const s
         }
         out.push_back(std::move(c));
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+    std::stable_sort(out.begin(), out.end(), [](const ScriptCommand& a, const ScriptCommand& b) {
+        return a.frame < b.frame;
+    });
     return out;
 }
 
@@ -155,7 +160,9 @@ void InputPlayer::feedInput(engine::Engine& e) {
     run(e, false);
 }
 
-void InputPlayer::feedUi(engine::Engine& e) { run(e, true); }
+void InputPlayer::feedUi(engine::Engine& e) {
+    run(e, true);
+}
 
 void InputPlayer::run(engine::Engine& e, bool ui) {
     // Commands are in frame order: a cursor skips the past ones once, not every frame.
@@ -169,8 +176,8 @@ void InputPlayer::run(engine::Engine& e, bool ui) {
             apply(e, c);
         } catch (const std::exception& ex) {
             if (error_.empty())
-                error_ = file_ + ":" + std::to_string(c.line) + ": frame " + std::to_string(c.frame) +
-                         ": " + ex.what();
+                error_ = file_ + ":" + std::to_string(c.line) + ": frame " +
+                         std::to_string(c.frame) + ": " + ex.what();
         }
     }
 }
@@ -185,7 +192,8 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         releases_.push_back({id, at});
     } else if (c.verb == "down") {
         if (held_) in.pointerUp(kHeldId, heldAt_);
-        heldAt_ = a.size() == 2 ? Vec2(num(a[0]), num(a[1])) : world_.targetPoint(e, target(e, a[0]), "");
+        heldAt_ =
+            a.size() == 2 ? Vec2(num(a[0]), num(a[1])) : world_.targetPoint(e, target(e, a[0]), "");
         in.pointerDown(kHeldId, heldAt_);
         held_ = true;
     } else if (c.verb == "move") {
@@ -216,4 +224,4 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
     }
 }
 
-}  // namespace headless
+}  // namespace host

@@ -1,4 +1,4 @@
-// The headless host's platform: its services and what input scripts need of the facilities.
+// What every host does to the engine the same way: the first scene, the trace, the headless services, the input scripts' reach into the facilities, watched objects.
 #pragma once
 
 #include <fstream>
@@ -6,14 +6,10 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "hosts/headless/input_script.hpp"
+#include "hosts/common/input_script.hpp"
 
-namespace headless {
+namespace host {
 
-/// Reads the build list under `root` (game/scenes/build.json), hands it to the engine, registers
-/// the game's components and installs the scene loader. Returns the build list. Throws
-/// std::runtime_error naming the build list when it cannot be read.
-std::vector<engine::SceneInfo> prepareGame(engine::Engine& engine, const std::string& root);
 /// Asks for the first scene: a build index ("1") or a scene file. Throws std::invalid_argument
 /// when the index is not in the build list.
 void requestScene(engine::Engine& engine, const std::string& scene);
@@ -22,13 +18,10 @@ void requestScene(engine::Engine& engine, const std::string& scene);
 /// nowhere when empty. False when the file cannot be written.
 bool openTrace(engine::Engine& engine, const std::string& where, std::ofstream& file);
 
-struct HeadlessOptions {
-    std::string settingsFile;  // empty: the user's data folder
-    bool onDevice = false;
-};
-
-/// Installs the headless services: settings store, audio, screen, application, capture, bridge.
-void installServices(engine::Engine& engine, const HeadlessOptions& options);
+/// Installs the headless services: the settings store in `settingsFile` (empty: the user's data
+/// folder) and the recording application, screen, capture and bridge. A host replaces those it
+/// has for real afterwards.
+void installServices(engine::Engine& engine, const std::string& settingsFile, bool onDevice);
 /// Taps, clicks and control changes of input scripts, through the engine's facilities.
 ScriptWorld scriptWorld();
 /// Writes a `watch` trace line for each path (position, rotation, Euler angles, camera size).
@@ -37,4 +30,4 @@ bool quitRequested(engine::Engine& engine);
 /// Closes what must be closed cleanly (the settings store).
 void shutdown(engine::Engine& engine);
 
-}  // namespace headless
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "hosts/headless/headless_world.hpp"
+#include "hosts/common/host_world.hpp"
 
 #include <charconv>
 #include <iostream>
@@ -13,13 +13,8 @@
 #include "engine/storage/data_folder.hpp"
 #include "engine/storage/sqlite_settings.hpp"
 #include "engine/ui/ui_control_access.hpp"
-#include "game/prepare_game.hpp"
 
-namespace headless {
-
-std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
-    return quindrel::prepareGame(e, root);
-}
+namespace host {
 
 void requestScene(engine::Engine& e, const std::string& scene) {
     bool index = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
@@ -31,8 +26,8 @@ void requestScene(engine::Engine& e, const std::string& scene) {
     auto [end, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), n);
     const int scenes = static_cast<int>(e.buildList().size());
     if (ec != std::errc() || end != scene.data() + scene.size() || n >= scenes)
-        throw std::invalid_argument("--scene " + scene + ": the build list has " + std::to_string(scenes) +
-                                    " scenes");
+        throw std::invalid_argument("--scene " + scene + ": the build list has " +
+                                    std::to_string(scenes) + " scenes");
     e.loadScene(n);
 }
 
@@ -47,18 +42,20 @@ bool openTrace(engine::Engine& e, const std::string& where, std::ofstream& file)
     return true;
 }
 
-void installServices(engine::Engine& e, const HeadlessOptions& o) {
-    std::string file = o.settingsFile.empty() ? engine::defaultSettingsPath().string() : o.settingsFile;
+void installServices(engine::Engine& e, const std::string& settingsFile, bool onDevice) {
+    std::string file = settingsFile.empty() ? engine::defaultSettingsPath().string() : settingsFile;
     e.setService<engine::Settings>(std::make_unique<engine::SqliteSettings>(e, file));
     // No mixer: a headless run traces its sounds; tests that listen install one themselves.
-    engine::installHeadlessApp(e, {engine::appDataFolder().string(), o.onDevice});
+    engine::installHeadlessApp(e, {engine::appDataFolder().string(), onDevice});
 }
 
 ScriptWorld scriptWorld() {
     ScriptWorld w;
-    w.targetPoint = [](engine::Engine& e, engine::GameObject& target, const std::string& cameraPath) {
+    w.targetPoint = [](engine::Engine& e, engine::GameObject& target,
+                       const std::string& cameraPath) {
         engine::Ref<engine::Collider> collider = target.getComponent<engine::Collider>();
-        if (!collider) throw std::runtime_error("'" + target.path() + "' has no collider to aim at");
+        if (!collider)
+            throw std::runtime_error("'" + target.path() + "' has no collider to aim at");
         engine::Ref<engine::Camera> camera;
         if (cameraPath.empty()) {
             camera = engine::mainCamera(e);
@@ -91,7 +88,9 @@ void traceWatched(engine::Engine& e, const std::vector<std::string>& paths) {
         const engine::Transform& t = o->transform();
         auto ev = e.trace().event(engine::trace_events::watch, o.get());
         if (!ev) return;
-        ev.vec3("position", t.position()).quat("rotation", t.rotation()).vec3("euler", t.eulerAngles());
+        ev.vec3("position", t.position())
+            .quat("rotation", t.rotation())
+            .vec3("euler", t.eulerAngles());
         if (auto camera = o->getComponent<engine::Camera>())
             ev.num("size", camera->orthographic ? camera->orthographicSize : camera->fieldOfView);
     }
@@ -103,7 +102,8 @@ bool quitRequested(engine::Engine& e) {
 }
 
 void shutdown(engine::Engine& e) {
-    if (auto* store = dynamic_cast<engine::SqliteSettings*>(e.findService<engine::Settings>())) store->close();
+    if (auto* store = dynamic_cast<engine::SqliteSettings*>(e.findService<engine::Settings>()))
+        store->close();
 }
 
-}  // namespace headless
+}  // namespace host

@@ -1,0 +1,132 @@
+#include "hosts/desktop/timing.hpp"
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace desktop {
+
+namespace {
+
+// A touch whose sound has not come within this many frames made none.
+constexpr long long kSoundWaitFrames = 30;
+
+}  // namespace
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double processAgeSeconds() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // After the name come the state (field 3) and more; the start time is field 22.
+    for (int i = 3; i < 22 && fields >> field;) ++i;
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return -1;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+           static_cast<double>(startTicks) / ticks;
+}
+
+void Durations::add(double v) {
+    ++count;
+    total += v;
+    lowest = std::min(lowest, v);
+    highest = std::max(highest, v);
+}
+
+void TouchToSound::frame(engine::Engine& e, const engine::OpenAlBackend& audio,
+                         long long advancesBefore) {
+    const long long now = e.frameCount();
+    if (pendingFrame == 0) {
+        for (const engine::Touch& t : e.input().allTouches())
+            if (t.phase == engine::TouchPhase::Began) pendingFrame = now;
+    }
+    const engine::OpenAlStats& s = audio.stats();
+    waitingFrames += s.waitingFrames;
+    if (pendingFrame == 0) return;
+    if (s.advances > advancesBefore && s.lastOnsetAdvance == s.advances) {
+        long long d = now - pendingFrame;
+        ++measured;
+        total += d;
+        highest = std::max(highest, d);
+        pendingFrame = 0;
+    } else if (now - pendingFrame > kSoundWaitFrames) {
+        ++silent;
+        pendingFrame = 0;
+    }
+}
+
+void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
+                 Clock::duration mainToFirst, const FrameTimes& frames) {
+    std::fprintf(stderr, "timing: GL ES %s, vsync %s\n", window.glDescription().c_str(),
+                 window.vsync() ? "on" : "off");
+    double mainMs = ms(mainToFirst);
+    if (processAtMain >= 0)
+        std::fprintf(
+            stderr,
+            "timing: first frame presented %.1f ms after the process started (main at %.1f ms)\n",
+            processAtMain * 1e3 + mainMs, processAtMain * 1e3);
+    std::fprintf(
+        stderr,
+        "timing: first frame presented %.1f ms after main, %.1f ms after the window opened\n",
+        mainMs, mainMs - ms(mainToWindow));
+    const Durations& w = frames.whole;
+    if (w.count > 0) {
+        std::fprintf(stderr,
+                     "timing: %lld frames after the first: %.2f ms average (min %.2f, max %.2f)\n",
+                     w.count, w.average(), w.lowest, w.highest);
+        std::fprintf(stderr,
+                     "timing: of which game and GL calls %.2f ms, GL work to its end %.2f ms, "
+                     "presenting %.2f ms\n",
+                     frames.game.average(), frames.drawing.average(), frames.presenting.average());
+    }
+    // The most memory the process has held in RAM so far (Linux counts it in KiB).
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::fprintf(stderr, "timing: peak resident memory %.1f MiB\n",
+                     static_cast<double>(usage.ru_maxrss) / 1024);
+}
+
+void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames) {
+    const auto& cfg = audio.settings();
+    const auto& s = audio.stats();
+    double rate = cfg.sampleRate;
+    double latency = audio.deviceLatencySeconds();
+    std::fprintf(stderr,
+                 "audio: '%s' at %d Hz, buffers of %d frames (%.1f ms), device period %d frames, "
+                 "driver delay %s\n",
+                 audio.deviceName().c_str(), cfg.sampleRate, cfg.bufferFrames,
+                 cfg.bufferFrames * 1e3 / rate, audio.devicePeriodFrames(),
+                 latency >= 0 ? (std::to_string(latency * 1e3) + " ms").c_str() : "unknown");
+    std::fprintf(stderr,
+                 "audio: queued after each frame %.0f frames on average (%.1f ms); %lld underruns, "
+                 "%lld flushes, "
+                 "%lld frames dropped\n",
+                 frames > 0 ? t.waitingFrames / static_cast<double>(frames) : 0.0,
+                 frames > 0 ? t.waitingFrames / static_cast<double>(frames) * 1e3 / rate : 0.0,
+                 s.underruns, s.flushes, s.framesDropped);
+    if (t.measured > 0)
+        std::fprintf(stderr,
+                     "audio: touch to its sound queued: %.2f frames on average, at most %lld (%lld "
+                     "touches)\n",
+                     static_cast<double>(t.total) / static_cast<double>(t.measured), t.highest,
+                     t.measured);
+    if (t.silent > 0) std::fprintf(stderr, "audio: %lld touches made no sound\n", t.silent);
+}
+
+}  // namespace desktop
