@@ -1,4 +1,5 @@
-// What every host does to the engine the same way: the first scene, the trace, the headless services, the input scripts' reach into the facilities, watched objects.
+// What every host does to the engine the same way: the first scene, the trace, the headless
+// services, the input scripts' reach into the facilities, watched objects.
 #pragma once
 
 #include <fstream>

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_loader.hpp"
 #include "tests/engine/audio/wav_writer.hpp"
 #include "tests/support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 using namespace audiotest;
@@ -33,18 +34,15 @@ std::vector<float> rampClip(long long frames) {
 
 struct Audio : ::testing::Test {
     Engine e;
-    fs::path root = fs::temp_directory_path() /
-                    ("quindrel-audio-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempDir dir{"quindrel-audio"};
+    std::filesystem::path root = dir.path;
     std::ostringstream log;
 
     void SetUp() override {
-        fs::create_directories(root);
         e.setAssetRoot(root.string());
         e.setLogOutput(&log);
         installHeadlessAudio(e, {.keepEverything = true});
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void clipFile(const std::string& name, const std::vector<float>& samples, WavFormat format = {}) {
         writeFile(root / name, makeWav(format, samples));

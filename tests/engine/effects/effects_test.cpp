@@ -10,6 +10,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "tests/support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -317,8 +318,8 @@ TEST_F(Effects, CopiesStartStillAndEmpty) {
 }
 
 struct EffectFiles : Effects {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("quindrel-effects-" + std::to_string(::getpid()));
+    testsupport::TempDir dir{"quindrel-effects"};
+    std::filesystem::path root = dir.path;
     Registry* registry = nullptr;
     std::ostringstream log;
 
@@ -329,7 +330,6 @@ struct EffectFiles : Effects {
         registry = &e.setService(std::make_unique<Registry>());
         registerEffects(*registry);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
     std::vector<std::unique_ptr<GameObject>> load(const std::string& objects) {
         std::ofstream(root / "scenes/s.json") << "{\"objects\": [" << objects << "]}";
         return buildScene(e, *registry, "scenes/s.json");

@@ -8,6 +8,7 @@
 #include "engine/physics/register_physics.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "tests/support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -282,8 +283,8 @@ TEST_F(Physics, FieldChangesAndMovesAreSeenAtOnce) {
 }
 
 struct PhysicsScene : Physics {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("quindrel-physics-" + std::to_string(::getpid()));
+    testsupport::TempDir dir{"quindrel-physics"};
+    std::filesystem::path root = dir.path;
     Registry* registry = nullptr;
 
     void SetUp() override {
@@ -292,7 +293,6 @@ struct PhysicsScene : Physics {
         registry = &e.setService(std::make_unique<Registry>());
         registerPhysics(*registry);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
     std::vector<std::unique_ptr<GameObject>> load(const std::string& objects) {
         std::ofstream(root / "scenes/s.json") << "{\"objects\": [" << objects << "]}";
         return buildScene(e, *registry, "scenes/s.json");

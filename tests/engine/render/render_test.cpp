@@ -11,6 +11,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "tests/support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -190,8 +191,8 @@ TEST_F(Render, RenderersAndCamerasTraceTheirSwitches) {
 }
 
 struct RenderFiles : Render {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("quindrel-render-" + std::to_string(::getpid()));
+    testsupport::TempDir dir{"quindrel-render"};
+    std::filesystem::path root = dir.path;
     Registry* registry = nullptr;
     std::ostringstream log;
 
@@ -204,7 +205,6 @@ struct RenderFiles : Render {
         registry = &e.setService(std::make_unique<Registry>());
         registerRender(*registry);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(root / name) << text;
     }

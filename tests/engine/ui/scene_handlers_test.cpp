@@ -10,6 +10,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
 #include "tests/support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 using enginetest::step;
@@ -50,13 +51,11 @@ constexpr const char* kGoodHandlers = R"([
 
 struct SceneHandlers : ::testing::Test {
     Engine e;
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("quindrel-ui-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::TempDir dir{"quindrel-ui"};
+    std::filesystem::path root = dir.path;
     Registry* registry = nullptr;
 
     void SetUp() override {
-        std::filesystem::create_directories(root);
         e.setAssetRoot(root.string());
         e.trace().setRecording(true);
         registry = &e.setService(std::make_unique<Registry>());
@@ -67,7 +66,6 @@ struct SceneHandlers : ::testing::Test {
             .op("Fail", &Receiver::Fail);
         installSceneLoader(e);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
     void writeScene(const std::string& handlers) {
         std::string text = kScene;
