@@ -40,7 +40,7 @@ std::shared_ptr<const AnimationClip> tenCurveClip(GameObject& root) {
                             {{"time", 1}, {"value", {0, 0, 0}}}}}});
     }
     nlohmann::json doc = {{"name", "fire"}, {"wrap", "loop"}, {"curves", curves}};
-    return std::make_shared<const AnimationClip>(parseClip(doc, "bench.json"));
+    return std::make_shared<const AnimationClip>(parseClip(doc.dump(), "bench.json"));
 }
 
 }  // namespace

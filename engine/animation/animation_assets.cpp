@@ -19,7 +19,7 @@ std::shared_ptr<const AnimatorController> AnimationAssets::controller(const std:
     std::string full = engine_.assetPath(file);
     if (auto it = controllers_.find(full); it != controllers_.end()) return it->second;
     auto loaded = std::make_shared<const AnimatorController>(parseController(
-        readJsonFile(file, full), file, [this](const std::string& f) { return clip(f); }));
+        readTextFile(file, full), file, [this](const std::string& f) { return clip(f); }));
     controllers_.emplace(std::move(full), loaded);
     return loaded;
 }

@@ -117,9 +117,9 @@ ClipEvent readEvent(const JsonNode& n) {
         if (j.is_boolean())
             e.arg = j.get<bool>();
         else if (j.is_number_integer())
-            e.arg = j.get<int>();
+            e.arg = a.integer();
         else if (j.is_number())
-            e.arg = j.get<float>();
+            e.arg = static_cast<float>(a.number());
         else if (j.is_string())
             e.arg = j.get<std::string>();
         else
@@ -130,7 +130,8 @@ ClipEvent readEvent(const JsonNode& n) {
 
 }  // namespace
 
-AnimationClip parseClip(const nlohmann::json& doc, const std::string& file) {
+AnimationClip parseClip(std::string_view text, const std::string& file) {
+    nlohmann::json doc = parseJson(text, file);
     JsonNode root(doc, file);
     root.expectObject({"name", "length", "wrap", "curves", "events"});
     AnimationClip clip;
@@ -186,7 +187,7 @@ AnimationClip parseClip(const nlohmann::json& doc, const std::string& file) {
 }
 
 AnimationClip readClipFile(const std::string& file, const std::string& fullPath) {
-    return parseClip(readJsonFile(file, fullPath), file);
+    return parseClip(readTextFile(file, fullPath), file);
 }
 
 bool wellFormed(const ClipCurve& c) {

@@ -30,13 +30,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/animation/json_file.hpp"
 #include "engine/math/math.hpp"
+#include "engine/scene/json_reader.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
@@ -80,9 +79,12 @@ struct AnimationClip {
     std::vector<ClipEvent> events;  // by time; events of the same time in file order
 };
 
-/// Reads a clip from the JSON of a clip file; `file` names it in errors. Throws
-/// AnimationFileError naming the file and the JSON path.
-AnimationClip parseClip(const nlohmann::json& doc, const std::string& file);
+/// A refused clip or controller file; its message names the file and the JSON path.
+using AnimationFileError = JsonError;
+
+/// Reads a clip from the text of a clip file; `file` names it in errors. Throws
+/// AnimationFileError.
+AnimationClip parseClip(std::string_view text, const std::string& file);
 
 /// Reads the clip file `file` (relative to the asset root `fullPath` was made from).
 AnimationClip readClipFile(const std::string& file, const std::string& fullPath);

@@ -64,9 +64,7 @@ AnimatorParameter readParameter(const JsonNode& n) {
         JsonNode d = n.at("default");
         switch (p.type) {
             case ParameterType::Int:
-                if (!d.json().is_number_integer())
-                    d.fail("expected an integer, got " + d.json().dump());
-                p.intValue = d.json().get<int>();
+                p.intValue = d.integer();
                 break;
             case ParameterType::Float:
                 p.floatValue = static_cast<float>(d.number());
@@ -212,8 +210,9 @@ AnimatorLayer readLayer(const JsonNode& n, const AnimatorController& c,
 
 }  // namespace
 
-AnimatorController parseController(const nlohmann::json& doc, const std::string& file,
+AnimatorController parseController(std::string_view text, const std::string& file,
                                    const ClipLoader& loadClip) {
+    nlohmann::json doc = parseJson(text, file);
     JsonNode root(doc, file);
     root.expectObject({"parameters", "layers"});
     AnimatorController c;

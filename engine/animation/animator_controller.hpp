@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,9 +106,10 @@ struct AnimatorController {
 /// Reads a clip file for a state; throws AnimationFileError.
 using ClipLoader = std::function<std::shared_ptr<const AnimationClip>(const std::string& file)>;
 
-/// Reads a controller from its file's JSON, the states' clips through `loadClip`. Throws
-/// AnimationFileError naming the file and the JSON path (a broken clip: the state's "clip" too).
-AnimatorController parseController(const nlohmann::json& doc, const std::string& file,
+/// Reads a controller from the text of its file, the states' clips through `loadClip` (none when
+/// empty). Throws AnimationFileError naming the file and the JSON path (a broken clip: the
+/// state's "clip" too).
+AnimatorController parseController(std::string_view text, const std::string& file,
                                    const ClipLoader& loadClip);
 
 }  // namespace engine

@@ -14,19 +14,6 @@ void collectComponents(GameObject& object, std::vector<Component*>& out, bool ac
     for (const auto& child : object.children()) collectComponents(*child, out, activeOnly);
 }
 
-// Walks a path of names below `at`, trying every object of a repeated name in turn.
-GameObject* walk(GameObject& at, std::string_view rest, bool activeOnly) {
-    if (rest.empty()) return &at;
-    std::size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    for (const auto& c : at.children()) {
-        if (c->destroyed() || c->name() != part || (activeOnly && !c->activeInHierarchy())) continue;
-        if (GameObject* found = walk(*c, tail, activeOnly)) return found;
-    }
-    return nullptr;
-}
-
 GameObject* findNamed(GameObject& at, std::string_view name) {
     if (at.destroyed() || !at.activeInHierarchy()) return nullptr;
     if (at.name() == name) return &at;
@@ -214,24 +201,13 @@ void Engine::keepAcrossLoads(GameObject& object) {
 Ref<GameObject> Engine::find(std::string_view path) const {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     if (path.find('/') == std::string_view::npos) return findByName(path);
-    std::size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (const auto& r : roots_) {
-        if (r->destroyed() || !r->activeInHierarchy() || r->name() != first) continue;
-        if (GameObject* g = walk(*r, path.substr(slash + 1), true)) return g->ref();
-    }
+    if (GameObject* g = walkPath(roots_, path, true)) return g->ref();
     return Ref<GameObject>::missing("object '" + std::string(path) + "'");
 }
 
 Ref<GameObject> Engine::findAnyByPath(std::string_view path) const {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    std::size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    for (const auto& r : roots_) {
-        if (r->destroyed() || r->name() != first) continue;
-        if (GameObject* g = walk(*r, rest, false)) return g->ref();
-    }
+    if (GameObject* g = walkPath(roots_, path, false)) return g->ref();
     return Ref<GameObject>::missing("object '" + std::string(path) + "'");
 }
 

@@ -27,25 +27,25 @@ bool GameObject::contains(const GameObject& other) const {
     return false;
 }
 
-Ref<GameObject> GameObject::child(std::string_view relativePath) const {
-    const GameObject* at = this;
-    std::string_view rest = relativePath;
-    while (!rest.empty()) {
-        std::size_t slash = rest.find('/');
-        std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        const GameObject* next = nullptr;
-        for (const auto& c : at->children_)
-            if (!c->destroyed_ && c->name_ == part) {
-                next = c.get();
-                break;
-            }
-        if (!next)
-            return Ref<GameObject>::missing("object '" + path() + "/" + std::string(relativePath) +
-                                            "'");
-        at = next;
+GameObject* walkPath(const std::vector<std::unique_ptr<GameObject>>& siblings,
+                     std::string_view path, bool activeOnly) {
+    std::size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    for (const auto& c : siblings) {
+        if (c->destroyed() || c->name() != part || (activeOnly && !c->activeInHierarchy()))
+            continue;
+        if (rest.empty()) return c.get();
+        if (GameObject* found = walkPath(c->children(), rest, activeOnly)) return found;
     }
-    return at->ref();
+    return nullptr;
+}
+
+Ref<GameObject> GameObject::child(std::string_view relativePath) const {
+    if (relativePath.empty()) return ref();
+    if (GameObject* found = walkPath(children_, relativePath, false)) return found->ref();
+    return Ref<GameObject>::missing("object '" + path() + "/" + std::string(relativePath) + "'");
 }
 
 GameObject& GameObject::adoptChild(std::unique_ptr<GameObject> child) {

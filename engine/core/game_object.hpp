@@ -42,6 +42,7 @@ public:
     /// Builders: puts a detached object under this detached one (world objects use setParent).
     GameObject& adoptChild(std::unique_ptr<GameObject> child);
     /// A descendant by relative path of names ("menu/slider"); sees inactive objects too.
+    /// Walks as walkPath does.
     Ref<GameObject> child(std::string_view relativePath) const;
     /// The path of names from the scene root, "Canvas/menu/slider".
     std::string path() const;
@@ -94,6 +95,12 @@ private:
     Transform transform_{*this};
     LifeToken life_ = std::make_shared<const char>(0);
 };
+
+/// The one path walker: the first object, in depth-first order, that completes `path` (names
+/// separated by '/', the first among `siblings`), trying every object of a repeated name in turn;
+/// destroyed objects never match, inactive ones only when not `activeOnly`. nullptr if none.
+GameObject* walkPath(const std::vector<std::unique_ptr<GameObject>>& siblings,
+                     std::string_view path, bool activeOnly);
 
 template <class T>
 std::string_view GameObject::typeNameOf() {

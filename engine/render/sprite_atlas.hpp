@@ -32,9 +32,9 @@ struct SpriteAtlas {
     const SpriteFrame* find(std::string_view name) const;
 };
 
-/// Reads an atlas description found at asset path `path`. Throws std::runtime_error naming the
+/// Reads the text of an atlas description found at asset path `path`. Throws JsonError naming the
 /// file, the entry and what was expected.
-SpriteAtlas parseSpriteAtlas(std::string_view text, std::string_view path);
+SpriteAtlas parseSpriteAtlas(std::string_view text, const std::string& path);
 
 /// The atlas at asset path `path`; a missing or broken file gives one warning and an empty atlas.
 SpriteAtlas loadSpriteAtlas(Engine& engine, std::string_view path);

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.hpp"
 #include "engine/math/math.hpp"
@@ -16,13 +15,13 @@ namespace engine {
 
 /// A field value that does not fit its field; the loader adds the file and the JSON path.
 class FieldError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 /// What a field reader may ask of the loader while a scene is being built.
 class FieldContext {
-public:
+  public:
     virtual ~FieldContext() = default;
     /// Delivers the object at `path` once the whole scene is built: a path of names from the
     /// scene root, or "./a/b" below the object being read. Unresolved paths refuse the scene.
@@ -34,6 +33,11 @@ public:
 std::string jsonKind(const nlohmann::json& j);
 
 [[noreturn]] void throwExpected(std::string_view expected, const nlohmann::json& got);
+
+/// A number that fits a float; refusals say `expected` and show `whole` (the value or its array).
+float readFloat(const nlohmann::json& j, std::string_view expected, const nlohmann::json& whole);
+/// A whole number (written as an integer or not) that fits an int.
+int readInt(const nlohmann::json& j);
 
 template <class M>
 struct FieldCodec {
@@ -52,25 +56,14 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
     static std::string_view expected() { return "integer"; }
-    static void read(int& out, const nlohmann::json& j, FieldContext&) {
-        if (j.is_number_integer()) {
-            out = j.get<int>();
-            return;
-        }
-        if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>())) {
-            out = static_cast<int>(j.get<double>());
-            return;
-        }
-        throwExpected(expected(), j);
-    }
+    static void read(int& out, const nlohmann::json& j, FieldContext&) { out = readInt(j); }
 };
 
 template <>
 struct FieldCodec<float> {
     static std::string_view expected() { return "number"; }
     static void read(float& out, const nlohmann::json& j, FieldContext&) {
-        if (!j.is_number()) throwExpected(expected(), j);
-        out = j.get<float>();
+        out = readFloat(j, expected(), j);
     }
 };
 
@@ -144,7 +137,9 @@ struct FieldCodec<Ref<GameObject>> {
 
 template <class C>
 struct FieldCodec<Ref<C>> {
-    static std::string_view expected() { return "path of an object with the component (string) or null"; }
+    static std::string_view expected() {
+        return "path of an object with the component (string) or null";
+    }
     static void read(Ref<C>& out, const nlohmann::json& j, FieldContext& ctx) {
         if (j.is_null()) {
             out = {};

@@ -17,30 +17,36 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/scene/json_reader.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
 
 /// A refused scene or build list: the message names the file, the JSON path and what was expected.
-class SceneError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using SceneError = JsonError;
 
 /// Reads the build list, a JSON array of {"name": ..., "file": ...}; files are relative to the
 /// asset root. Throws SceneError.
 std::vector<SceneInfo> readBuildList(const std::string& path);
+/// readBuildList of text named `file` in refusals.
+std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& file);
 
 /// Builds the objects of `file` (relative to the asset root), detached and not yet woken.
 /// Throws SceneError; nothing of a refused file survives.
 std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Registry& registry,
                                                     const std::string& file,
                                                     const std::string& templateFolder = "");
+/// buildScene of text named `file` in refusals; its templates are still read from files.
+std::vector<std::unique_ptr<GameObject>> buildSceneFromText(Engine& engine,
+                                                            const Registry& registry,
+                                                            std::string_view text,
+                                                            const std::string& file,
+                                                            const std::string& templateFolder = "");
 
 /// Makes the engine build its scenes with buildScene and the engine's Registry service;
 /// templates come from `templateFolder` (relative to the asset root, "" for each file's own).

@@ -225,7 +225,10 @@ TEST(AnimationPlayer, BrokenClipFilesAreRefusedNamingFileAndPlace) {
         {R"({"length": 1, "events": [{"time": 2, "function": "Mark"}]})",
          "/events/0/time: the event is after the clip's end"},
         {R"({"wrap": "pingpong"})", "/wrap: expected \"once\", \"loop\" or \"clamp\""},
-        {"{\"curves\": [", "not valid JSON"},
+        {"{\"curves\": [", "anim/bad.json: /: not valid JSON"},
+        {R"({"length": 1e300})", "/length: expected a number in the range of a float"},
+        {R"({"events": [{"time": 0, "function": "Mark", "arg": 3000000000}]})",
+         "/events/0/arg: expected an integer"},
         {nullptr, "cannot open the file"},
     };
     for (const Case& c : cases) {

@@ -108,7 +108,7 @@ TEST(Animator, ConditionsCompareParameters) {
                            c.condition + "}]}]}]}";
         auto& a = w.e.createObject("o").addComponent<Animator>();
         a.setController(std::make_shared<const AnimatorController>(
-            parseController(nlohmann::json::parse(text), "test.json", nullptr)));
+            parseController(text, "test.json", nullptr)));
         if (std::string(c.type) == "int") a.setInteger("p", static_cast<int>(c.value));
         if (std::string(c.type) == "float") a.setFloat("p", c.value);
         if (std::string(c.type) == "bool") a.setBool("p", c.value != 0);

@@ -62,7 +62,7 @@ struct World {
     }
     std::shared_ptr<const AnimationClip> clip(const std::string& json) {
         return std::make_shared<const AnimationClip>(
-            parseClip(nlohmann::json::parse(json), "test.json"));
+            parseClip(json, "test.json"));
     }
     void run(double seconds, double dt) {
         for (long i = 0, n = std::lround(seconds / dt); i < n; ++i) e.frame(dt);

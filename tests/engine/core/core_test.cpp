@@ -142,6 +142,28 @@ TEST(Lookups, ActiveOnlyExactAndRelative) {
     EXPECT_EQ(slider.path(), "Canvas/menu/slider");
 }
 
+// Two siblings share a name and only the second has the next one: every lookup by path goes on
+// to the second, and an inactive first sibling changes nothing for the relative lookup.
+TEST(Lookups, RepeatedNamesTryEverySiblingInTurn) {
+    Engine e;
+    GameObject& root = e.createObject("root");
+    GameObject& first = e.createObject("a", &root);
+    GameObject& near = e.createObject("c", &first);
+    GameObject& second = e.createObject("a", &root);
+    GameObject& b = e.createObject("b", &second);
+    GameObject& deep = e.createObject("c", &b);
+
+    EXPECT_EQ(root.child("a/b").get(), &b);
+    EXPECT_EQ(e.find("root/a/b").get(), &b);
+    EXPECT_EQ(root.child("a/b/c").get(), &deep);
+    EXPECT_EQ(root.child("a").get(), &first) << "the first that completes the path";
+    EXPECT_EQ(e.find("root/a/c").get(), &near);
+    second.setActive(false);
+    EXPECT_EQ(root.child("a/b").get(), &b) << "relative lookups see inactive children";
+    EXPECT_FALSE(e.find("root/a/b")) << "find sees active objects only";
+    EXPECT_FALSE(root.child("a/b/x"));
+}
+
 TEST(Lookups, ComponentsOnObjectAndBelow) {
     Engine e;
     GameObject& root = e.createObject("root");

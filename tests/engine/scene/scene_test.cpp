@@ -147,10 +147,10 @@ TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
          "scenes/bad.json: /objects/0/components/0/offset: expected array of 3 numbers, got array of 2"},
         {R"({"objects": [{"name": "a", "colour": 1}]})", "scenes/bad.json: /objects/0/colour: unknown key"},
         {R"({"objects": [{"template": "templates/missing.json"}]})",
-         "scenes/bad.json: /objects/0/template: scenes/templates/missing.json: cannot open the file"},
+         "scenes/bad.json: /objects/0/template: scenes/templates/missing.json: /: cannot open the file"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "list": ["a", 3]}]}]})",
          "scenes/bad.json: /objects/0/components/0/list: [1]: expected object path (string) or null, got number 3"},
-        {R"({"objects": [{"name": "a"})", "scenes/bad.json: not valid JSON: parse error at line 1"},
+        {R"({"objects": [{"name": "a"})", "scenes/bad.json: /: not valid JSON: parse error at line 1"},
         {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": "nope", "type": "X", "fields": {}}]}]})",
          "scenes/bad.json: /objects/0/overrides/0/path: no object 'nope' in the template"},
         {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": "inner", "type": "Sample Thing", "fields": {"count": true}}]}]})",
@@ -163,6 +163,39 @@ TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
         std::string got = refusal("scenes/bad.json");
         EXPECT_EQ(got.rfind(c.expected, 0), 0u) << "got: " << got << "\nexpected: " << c.expected;
     }
+}
+
+// Text from anywhere (a fuzzer's bytes included) is refused with the loader's error, never a crash.
+TEST_F(SceneFiles, HostileTextIsRefusedWithFileAndPointer) {
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {deep, "t.json: /: nested deeper than"},
+        {"{\"objects\": [{\"name\": \"\xff\"}]}", "t.json: /: not valid JSON: "},
+        {R"({"objects": [{"name": "a", "position": [1e400, 0, 0]}]})", "t.json: /: not valid JSON: "},
+        {R"({"objects": [{"name": "a", "position": [1e300, 0, 0]}]})",
+         "t.json: /objects/0/position: expected array of 3 numbers"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "count": 1e12}]}]})",
+         "t.json: /objects/0/components/0/count: expected integer, got number"},
+        {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": 3, "type": "X", "fields": {}}]}]})",
+         "t.json: /objects/0/overrides/0: expected {\"path\": string"},
+        {R"({"objects": [{"name": ["a"]}]})", "t.json: /objects/0/name: expected the object's name"},
+        {"", "t.json: /: not valid JSON: "},
+    };
+    write("scenes/templates/part.json", R"({"name": "part"})");
+    for (const auto& c : cases) {
+        std::string got = "accepted";
+        try {
+            buildSceneFromText(e, *registry, c.text, "t.json", "scenes");
+        } catch (const SceneError& err) {
+            got = err.what();
+        }
+        EXPECT_EQ(got.rfind(c.expected, 0), 0u) << "got: " << got << "\nexpected: " << c.expected;
+    }
+    EXPECT_THROW(parseBuildList(R"([{"name": "a", "file": 1}])", "b.json"), SceneError);
+    EXPECT_EQ(parseBuildList(R"([{"name": "a", "file": "a.json"}])", "b.json")[0].file, "a.json");
 }
 
 TEST_F(SceneFiles, RefusedFileLeavesNothingRunning) {

@@ -16,9 +16,9 @@ check() { # NAME EXPECTED_EXIT PATTERN -- ARGS...
     echo "ok   $name"
   fi
 }
-check "truncated scene names the file" 1 "tests/hosts/headless/fixtures/truncated.json: not valid JSON" -- \
+check "truncated scene names the file" 1 "tests/hosts/headless/fixtures/truncated.json: /: not valid JSON" -- \
   --scene tests/hosts/headless/fixtures/truncated.json --frames 2
-check "missing scene file" 1 "nowhere.json: cannot open" -- --scene nowhere.json --frames 1
+check "missing scene file" 1 "nowhere.json: /: cannot open" -- --scene nowhere.json --frames 1
 check "build index out of range" 2 "build list has" -- --scene 999 --frames 1
 check "unknown flag" 2 "unknown flag '--bogus'" -- --bogus
 check "bad dt" 2 "--dt" -- --dt 0
