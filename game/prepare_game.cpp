@@ -11,6 +11,7 @@
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/ui/register_ui.hpp"
+#include "platform/register_platform.hpp"
 #include "shell/register_shell.hpp"
 #include "weapons/revolver/register_revolver.hpp"
 #include "weapons/zoom/register_zoom.hpp"
@@ -31,6 +32,7 @@ void registerAll(engine::Registry& registry) {
     registerZoom(registry);
     registerControls(registry);
     registerShell(registry);
+    registerPlatform(registry);
 }
 
 }  // namespace

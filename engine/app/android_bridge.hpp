@@ -14,6 +14,10 @@
 
 namespace engine {
 
+/// The engine's own player activity on Android, and its static field that holds the running one.
+inline constexpr std::string_view kPlayerActivityClass = "com.quindrel.player.QuindrelActivity";
+inline constexpr std::string_view kCurrentActivityField = "currentActivity";
+
 /// A Java object seen through the bridge: an opaque id, 0 for null.
 struct JavaObject {
     std::uint64_t id = 0;

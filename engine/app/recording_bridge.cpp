@@ -44,7 +44,9 @@ std::string jsonString(std::string_view s) {
 }  // namespace
 
 RecordingBridge::RecordingBridge(Engine& engine) : engine_(engine) {
-    activity_ = makeObject("android.app.Activity");
+    activity_ = makeObject(std::string(kPlayerActivityClass));
+    // As on the phone, the player class's static field leads to the activity.
+    answer(std::string(kPlayerActivityClass), std::string(kCurrentActivityField), activity_);
 }
 
 void RecordingBridge::answer(std::string className, std::string member, JavaValue value) {

@@ -24,7 +24,8 @@ class RecordingBridge : public AndroidBridge {
     void answer(std::string className, std::string member, JavaValue value);
     /// An object of `className` to hand out as an answer.
     JavaObject makeObject(std::string className);
-    /// The host activity; by default an object of class "android.app.Activity".
+    /// The host activity; by default an object of the engine's player activity class, which its
+    /// static field kCurrentActivityField also gives.
     void setHostActivity(JavaObject activity) { activity_ = activity; }
     /// The class name of an object this bridge made, "" for others.
     std::string classOf(JavaObject object) const;

@@ -83,8 +83,8 @@ TEST_F(BridgeFixture, MisuseSurfacesAsAJavaError) {
 TEST_F(BridgeFixture, TheHostActivityIsAnObjectUnlessTakenAway) {
     JavaObject activity = bridge->hostActivity();
     ASSERT_TRUE(activity);
-    EXPECT_EQ(rec->classOf(activity), "android.app.Activity");
-    rec->answer("android.app.Activity", "isFinishing", true);
+    EXPECT_EQ(rec->classOf(activity), engine::kPlayerActivityClass);
+    rec->answer(std::string(engine::kPlayerActivityClass), "isFinishing", true);
     EXPECT_TRUE(bridge->call<bool>(activity, "isFinishing"));
     EXPECT_TRUE(testsupport::traced(eng.trace().lines(), {R"("call":"hostActivity","args":[])"}));
 
@@ -107,7 +107,7 @@ TEST_F(BridgeFixture, TheAndroidLinkOpenerStartsAViewIntentFromTheActivity) {
     for (const std::string& line : eng.trace().lines())
         if (size_t at = line.find(R"("call":)"); at != std::string::npos)
             calls.push_back(line.substr(at, line.size() - at - 1));
-    std::string activity = R"({"object":1,"class":"android.app.Activity"})";
+    std::string activity = R"({"object":1,"class":"com.quindrel.player.QuindrelActivity"})";
     std::string intent = R"({"object":3,"class":"android.content.Intent"})";
     std::string uriJson =
         R"({"object":)" + std::to_string(uri.id) + R"(,"class":"android.net.Uri"})";
