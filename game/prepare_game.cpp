@@ -12,6 +12,8 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/ui/register_ui.hpp"
 #include "platform/register_platform.hpp"
+#include "shell/loading/register_loading.hpp"
+#include "shell/rate/register_rate.hpp"
 #include "shell/register_shell.hpp"
 #include "weapons/revolver/register_revolver.hpp"
 #include "weapons/zoom/register_zoom.hpp"
@@ -32,6 +34,8 @@ void registerAll(engine::Registry& registry) {
     registerZoom(registry);
     registerControls(registry);
     registerShell(registry);
+    registerLoading(registry);
+    registerRate(registry);
     registerPlatform(registry);
 }
 

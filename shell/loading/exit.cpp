@@ -1,0 +1,12 @@
+#include "shell/loading/exit.hpp"
+
+#include "shell/loading/loading_screen.hpp"
+
+namespace quindrel {
+
+void exit::MainMenu() {
+    LoadingScreen::show();
+    engine().loadScene(0);
+}
+
+}  // namespace quindrel
