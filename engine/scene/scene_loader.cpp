@@ -278,7 +278,20 @@ std::vector<SceneInfo> readBuildList(const std::string& path) {
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
             !e["file"].is_string())
             throw SceneError(at + ": expected {\"name\": string, \"file\": string}");
-        list.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
+        SceneInfo info{e["name"].get<std::string>(), e["file"].get<std::string>()};
+        if (e.contains("title")) {
+            if (!e["title"].is_string()) throw SceneError(at + "/title: expected a string");
+            info.title = e["title"].get<std::string>();
+        }
+        if (e.contains("icon")) {
+            const json& icon = e["icon"];
+            if (!icon.is_object() || !icon.contains("atlas") || !icon["atlas"].is_string() ||
+                !icon.contains("sprite") || !icon["sprite"].is_string())
+                throw SceneError(at + "/icon: expected {\"atlas\": string, \"sprite\": string}");
+            info.iconAtlas = icon["atlas"].get<std::string>();
+            info.iconSprite = icon["sprite"].get<std::string>();
+        }
+        list.push_back(std::move(info));
     }
     return list;
 }

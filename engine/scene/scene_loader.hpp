@@ -32,8 +32,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Reads the build list, a JSON array of {"name": ..., "file": ...}; files are relative to the
-/// asset root. Throws SceneError.
+/// Reads the build list, a JSON array of {"name": ..., "file": ..., "title": ..., "icon":
+/// {"atlas": ..., "sprite": ...}} ("title" and "icon" optional, other keys ignored); files are
+/// relative to the asset root. Throws SceneError.
 std::vector<SceneInfo> readBuildList(const std::string& path);
 
 /// Builds the objects of `file` (relative to the asset root), detached and not yet woken.
