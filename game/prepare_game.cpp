@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/customisation/register_customisation.hpp"
 #include "controls/register_controls.hpp"
 #include "engine/animation/register_animation.hpp"
 #include "engine/audio/register_audio.hpp"
@@ -30,6 +31,7 @@ void registerAll(engine::Registry& registry) {
     registerRevolver(registry);
     registerZoom(registry);
     registerControls(registry);
+    registerCustomisation(registry);
     registerShell(registry);
 }
 

@@ -278,7 +278,9 @@ std::vector<SceneInfo> readBuildList(const std::string& path) {
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
             !e["file"].is_string())
             throw SceneError(at + ": expected {\"name\": string, \"file\": string}");
-        SceneInfo info{e["name"].get<std::string>(), e["file"].get<std::string>()};
+        SceneInfo info;
+        info.name = e["name"].get<std::string>();
+        info.file = e["file"].get<std::string>();
         if (e.contains("title")) {
             if (!e["title"].is_string()) throw SceneError(at + "/title: expected a string");
             info.title = e["title"].get<std::string>();
