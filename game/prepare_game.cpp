@@ -38,7 +38,8 @@ void registerAll(engine::Registry& registry) {
 }  // namespace
 
 std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
-    std::vector<engine::SceneInfo> buildList = engine::readBuildList(root + "/game/scenes/build.json");
+    std::vector<engine::SceneInfo> buildList =
+        engine::readBuildList(root + "/game/scenes/build.json");
     e.setBuildList(buildList);
     registerAll(e.setService(std::make_unique<engine::Registry>()));
     engine::installSceneLoader(e, "game/scenes");

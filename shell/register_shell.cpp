@@ -12,14 +12,17 @@
 namespace quindrel {
 
 void registerShell(engine::Registry& r) {
-    r.add<SceneButton>().field("buildIndex", &SceneButton::buildIndex).op("Open", &SceneButton::Open);
+    r.add<SceneButton>()
+        .field("buildIndex", &SceneButton::buildIndex)
+        .op("Open", &SceneButton::Open);
     r.add<ShowHidable>()
         .field("anim", &ShowHidable::anim)
         .field("dependObjects", &ShowHidable::dependObjects);
     r.add<LateCall>();
     r.add<PopUpPanel>()
         .field<engine::Ref<engine::Animator>>("anim", &PopUpPanel::anim)
-        .field<std::vector<engine::Ref<engine::GameObject>>>("dependObjects", &PopUpPanel::dependObjects)
+        .field<std::vector<engine::Ref<engine::GameObject>>>("dependObjects",
+                                                             &PopUpPanel::dependObjects)
         .field("_titleTxt", &PopUpPanel::_titleTxt)
         .field("_messageTxt", &PopUpPanel::_messageTxt)
         .field("_buttons", &PopUpPanel::_buttons);

@@ -10,7 +10,7 @@
 namespace quindrel {
 
 class ButtonInteractable : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "ButtonInteractable";
 
     bool bool_ = true;  ///< what the next SetButtonsInteractable does: true enables
@@ -21,10 +21,10 @@ public:
     /// Enables or disables the whole group, alternately.
     virtual void SetButtonsInteractable();
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     void setAll(bool on);
 };
 

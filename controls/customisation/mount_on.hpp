@@ -6,12 +6,13 @@
 namespace quindrel {
 
 class MountOn : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "MountOn";
 
-    engine::Ref<engine::GameObject> part;  ///< the new parent; the object's pose becomes local to it
+    engine::Ref<engine::GameObject>
+        part;  ///< the new parent; the object's pose becomes local to it
 
-protected:
+  protected:
     void onWake() override;
 };
 

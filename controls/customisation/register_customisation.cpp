@@ -24,7 +24,9 @@ void registerCustomisation(engine::Registry& r) {
         .field("imepuske", &ButtonInteractable::imepuske)
         .field("PrefsBroj", &ButtonInteractable::PrefsBroj)
         .op("SetButtonsInteractable", &ButtonInteractable::SetButtonsInteractable);
-    r.add<Scrollbar>().field("ScrllBar", &Scrollbar::ScrllBar).field("ScrllRect", &Scrollbar::ScrllRect);
+    r.add<Scrollbar>()
+        .field("ScrllBar", &Scrollbar::ScrllBar)
+        .field("ScrllRect", &Scrollbar::ScrllRect);
     r.add<MountOn>().field("part", &MountOn::part);
 }
 

@@ -7,7 +7,8 @@
 namespace quindrel {
 
 void SaveCamo::onStart() {
-    for (std::size_t i = 0; i < ImePuske.size(); ++i) ImePuske[i] = gameObject().name() + std::to_string(i);
+    for (std::size_t i = 0; i < ImePuske.size(); ++i)
+        ImePuske[i] = gameObject().name() + std::to_string(i);
     std::string k = key();
     auto& settings = engine().service<engine::Settings>();
     if (k.empty() || !settings.hasKey(k)) return;
@@ -25,8 +26,9 @@ void SaveCamo::SaveCamo_(int index) {
 std::string SaveCamo::key() {
     if (brojPuske >= 0 && brojPuske < static_cast<int>(ImePuske.size()))
         return ImePuske[static_cast<std::size_t>(brojPuske)];
-    engine().log(describe() + ": brojPuske " + std::to_string(brojPuske) + " is not 0 to 8; nothing is kept",
-                 engine::LogLevel::Warning);
+    engine().log(
+        describe() + ": brojPuske " + std::to_string(brojPuske) + " is not 0 to 8; nothing is kept",
+        engine::LogLevel::Warning);
     return {};
 }
 

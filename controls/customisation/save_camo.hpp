@@ -11,7 +11,7 @@ namespace quindrel {
 
 /// Shows its choice on its object's sprite renderer, or on its UI image (the menu's preview).
 class SaveCamo : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "SaveCamo";
 
     int brojPuske = 0;  ///< which of the nine keys (0 to 8) is used
@@ -21,10 +21,10 @@ public:
     /// changes and stores nothing (a warning).
     virtual void SaveCamo_(int broj);
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     /// Shows sprites[index]; false (a warning) when the index lies outside them.
     bool show(int index);
     /// The key in use; empty (a warning) when brojPuske lies outside 0 to 8.

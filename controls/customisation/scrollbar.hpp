@@ -9,13 +9,13 @@ namespace quindrel {
 
 /// The game's own component, not the engine's scroll bar control (registered "UiScrollbar").
 class Scrollbar : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Scrollbar";
 
     engine::Ref<engine::Scrollbar> ScrllBar;
     engine::Ref<engine::ScrollRect> ScrllRect;
 
-protected:
+  protected:
     void onStart() override;
 };
 

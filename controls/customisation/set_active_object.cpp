@@ -10,18 +10,35 @@ void SetActiveObject::set(std::size_t index, bool on) {
 
 void SetActiveObject::onWake() {
     switch (engine().service<engine::Settings>().getInt(ImeObjekta)) {
-        case 1: set(0, true), set(1, false), set(2, false); break;
-        case 2: set(0, false), set(1, true), set(2, false); break;
-        case 3: set(0, false), set(1, false), set(2, true); break;
-        case 11: set(4, true); break;
-        case 77: set(0, false); break;
-        case 112: set(4, false); break;
-        case 357: set(0, true); break;
-        default: break;
+        case 1:
+            set(0, true), set(1, false), set(2, false);
+            break;
+        case 2:
+            set(0, false), set(1, true), set(2, false);
+            break;
+        case 3:
+            set(0, false), set(1, false), set(2, true);
+            break;
+        case 11:
+            set(4, true);
+            break;
+        case 77:
+            set(0, false);
+            break;
+        case 112:
+            set(4, false);
+            break;
+        case 357:
+            set(0, true);
+            break;
+        default:
+            break;
     }
 }
 
-void SetActiveObject::SaveGM(int broj) { engine().service<engine::Settings>().setInt(ImeObjekta, broj); }
+void SetActiveObject::SaveGM(int broj) {
+    engine().service<engine::Settings>().setInt(ImeObjekta, broj);
+}
 
 void SetActiveObject::OnOff(engine::GameObject& gm) {
     // The switch follows what the player sees, so the first press after a load turns a shown

@@ -9,7 +9,7 @@
 namespace quindrel {
 
 class SetActiveObject : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "SetActiveObject";
 
     std::string ImeObjekta = "neki go";
@@ -20,10 +20,10 @@ public:
     /// Switches `gm` over (on when it is off, off when it is on) and stores 1 (on) or 2 (off).
     virtual void OnOff(engine::GameObject& gm);
 
-protected:
+  protected:
     void onWake() override;
 
-private:
+  private:
     /// Switches target `index` when it is there.
     void set(std::size_t index, bool on);
 

@@ -18,11 +18,11 @@ std::string storeWebLink(std::string_view url);
 
 /// Opens store links as their web pages through `inner`; other links pass unchanged.
 class StoreWebUrlOpener : public UrlOpener {
-public:
+  public:
     explicit StoreWebUrlOpener(std::unique_ptr<UrlOpener> inner) : inner_(std::move(inner)) {}
     void open(const std::string& url) override { inner_->open(storeWebLink(url)); }
 
-private:
+  private:
     std::unique_ptr<UrlOpener> inner_;
 };
 

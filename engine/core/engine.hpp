@@ -24,7 +24,7 @@ struct SceneInfo {
     std::string file;  // relative to the asset root
     /// What a menu shows for the scene: a title (empty: none) and a picture (empty: none).
     std::string title{};
-    std::string iconAtlas{};  // sprite atlas description, relative to the asset root
+    std::string iconAtlas{};   // sprite atlas description, relative to the asset root
     std::string iconSprite{};  // a sprite of that atlas
 };
 
@@ -40,7 +40,7 @@ struct Service {
 enum class LogLevel { Info, Warning, Error };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -147,7 +147,7 @@ public:
     /// The scene order changed (an object or component came, went or moved).
     void markStructureChanged() { structureDirty_ = true; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Scheduler;

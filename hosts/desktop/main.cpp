@@ -137,8 +137,7 @@ void printTiming(const desktop::SdlWindow& window, double processAtMain,
         std::fprintf(stderr,
                      "timing: of which game and GL calls %.2f ms, GL work to its end %.2f ms, "
                      "presenting %.2f ms\n",
-                     frames.game.average(), frames.drawing.average(),
-                     frames.presenting.average());
+                     frames.game.average(), frames.drawing.average(), frames.presenting.average());
     }
     // The most memory the process has held in RAM so far (Linux counts it in KiB).
     rusage usage{};
@@ -203,7 +202,8 @@ int main(int argc, char** argv) {
     e.setAssetRoot(opt.root);
     e.setLogOutput(&std::cerr);
     std::ofstream traceFile;
-    if (!headless::openTrace(e, opt.trace, traceFile)) refuse(opt.trace + ": cannot write the trace");
+    if (!headless::openTrace(e, opt.trace, traceFile))
+        refuse(opt.trace + ": cannot write the trace");
     try {
         headless::prepareGame(e, opt.root);
     } catch (const std::exception& ex) {
@@ -237,7 +237,8 @@ int main(int argc, char** argv) {
         if (!scripted)
             e.setService(std::make_unique<engine::Application>(
                 e, engine::ApplicationSettings{engine::appDataFolder().string(), false},
-                std::make_unique<engine::StoreWebUrlOpener>(std::make_unique<engine::SystemUrlOpener>())));
+                std::make_unique<engine::StoreWebUrlOpener>(
+                    std::make_unique<engine::SystemUrlOpener>())));
         e.setService(std::make_unique<engine::ScreenCapture>(
             e, std::make_unique<desktop::RendererFrameSource>(renderer)));
     } catch (const std::exception& ex) {

@@ -40,16 +40,25 @@ void PopUpPanel::finishLeaving() {
 void PopUpPanel::ShowAsConfirmation(const std::string& title, const std::string& message,
                                     std::function<void(bool)> callback) {
     finishLeaving();
-    ViewModel content{title, message,
-                      {{"No", [callback] { if (callback) callback(false); }},
-                       {"Yes", [callback] { if (callback) callback(true); }}}};
+    ViewModel content{title,
+                      message,
+                      {{"No",
+                        [callback] {
+                            if (callback) callback(false);
+                        }},
+                       {"Yes", [callback] {
+                            if (callback) callback(true);
+                        }}}};
     MViewModel(content);
     Show(true, {});
 }
 
-void PopUpPanel::ShowAsInfo(const std::string& title, const std::string& message, std::function<void()> onClose) {
+void PopUpPanel::ShowAsInfo(const std::string& title, const std::string& message,
+                            std::function<void()> onClose) {
     finishLeaving();
-    MViewModel({title, message, {{"Ok", [onClose] { if (onClose) onClose(); }}}});
+    MViewModel({title, message, {{"Ok", [onClose] {
+                                      if (onClose) onClose();
+                                  }}}});
     Show(true, {});
 }
 
@@ -58,6 +67,8 @@ void PopUpPanel::Show(bool animate, std::function<void()> completed) {
     shownInFrame_ = engine().frameCount();
 }
 
-void PopUpPanel::Hide(bool animate, std::function<void()> completed) { ShowHidable::Hide(animate, std::move(completed)); }
+void PopUpPanel::Hide(bool animate, std::function<void()> completed) {
+    ShowHidable::Hide(animate, std::move(completed));
+}
 
 }  // namespace quindrel

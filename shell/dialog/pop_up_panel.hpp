@@ -12,7 +12,7 @@
 namespace quindrel {
 
 class PopUpPanel : public ShowHidable {
-public:
+  public:
     static constexpr std::string_view kType = "PopUpPanel";
 
     /// The dialog's content, copied on assignment.
@@ -35,15 +35,16 @@ public:
     void ShowAsConfirmation(const std::string& title, const std::string& message,
                             std::function<void(bool)> callback);
     /// One "Ok".
-    void ShowAsInfo(const std::string& title, const std::string& message, std::function<void()> onClose);
+    void ShowAsInfo(const std::string& title, const std::string& message,
+                    std::function<void()> onClose);
 
     void Show(bool animate, std::function<void()> completed) override;
     void Hide(bool animate, std::function<void()> completed) override;
 
-protected:
+  protected:
     void onTick() override;
 
-private:
+  private:
     friend void registerShell(engine::Registry&);
 
     void OnClickButton(const std::function<void()>& action);

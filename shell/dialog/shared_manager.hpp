@@ -8,7 +8,7 @@
 namespace quindrel {
 
 class SharedManager : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "SharedManager";
 
     static engine::Ref<SharedManager> Instance() { return instance_; }
@@ -16,10 +16,10 @@ public:
     /// any scene holding a SharedManager has loaded.
     static engine::Ref<quindrel::PopUpPanel> PopUpPanel();
 
-protected:
+  protected:
     void onWake() override;
 
-private:
+  private:
     friend void registerShell(engine::Registry&);
 
     inline static engine::Ref<SharedManager> instance_;

@@ -16,9 +16,12 @@ void GunList::onWake() {
         const engine::SceneInfo& scene = scenes[i];
         engine::GameObject& item = engine::instantiate(engine(), *entry, &content->gameObject());
         item.setName(scene.name);
-        if (auto rect = item.getComponent<engine::RectTransform>()) rect->setAnchoredPosition({0, y});
+        if (auto rect = item.getComponent<engine::RectTransform>())
+            rect->setAnchoredPosition({0, y});
         y -= spacing;
-        if (auto label = item.child("label")) label->getComponent<engine::Text>()->setText(scene.title.empty() ? scene.name : scene.title);
+        if (auto label = item.child("label"))
+            label->getComponent<engine::Text>()->setText(scene.title.empty() ? scene.name
+                                                                             : scene.title);
         if (auto icon = item.child("icon")) {
             if (scene.iconSprite.empty()) {
                 icon->setActive(false);

@@ -12,10 +12,10 @@ namespace quindrel {
 /// Each entry is a copy of `entry` (inactive in the scene) under `content`, named after its
 /// scene: its "label" shows the scene's title (its name when it has none), its "icon" the
 /// scene's picture (switched off when it has none), its SceneButton opens the scene, and its
-/// "customise" button opens the section of `customPanel` named after the scene ("guns/NAME") (switched off when
-/// there is no such child).
+/// "customise" button opens the section of `customPanel` named after the scene ("guns/NAME")
+/// (switched off when there is no such child).
 class GunList : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "GunList";
 
     engine::Ref<engine::RectTransform> content;
@@ -27,7 +27,7 @@ public:
     virtual void Customise(const std::string& name);
     virtual void CloseCustomise();
 
-protected:
+  protected:
     void onWake() override;
 };
 

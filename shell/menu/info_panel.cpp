@@ -4,10 +4,16 @@
 
 namespace quindrel {
 
-void InfoPanel::ShowInfo() { infoAnimator->setBool("Show", true); }
+void InfoPanel::ShowInfo() {
+    infoAnimator->setBool("Show", true);
+}
 
-void InfoPanel::HideInfo() { infoAnimator->setBool("Show", false); }
+void InfoPanel::HideInfo() {
+    infoAnimator->setBool("Show", false);
+}
 
-void InfoPanel::InfoLinkPrivacy() { engine().service<engine::Application>().openUrl(privacyPolicyLink); }
+void InfoPanel::InfoLinkPrivacy() {
+    engine().service<engine::Application>().openUrl(privacyPolicyLink);
+}
 
 }  // namespace quindrel

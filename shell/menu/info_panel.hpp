@@ -9,7 +9,7 @@
 namespace quindrel {
 
 class InfoPanel : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "InfoPanel";
 
     std::string privacyPolicyLink;
@@ -19,7 +19,7 @@ public:
     virtual void HideInfo();
     virtual void InfoLinkPrivacy();
 
-protected:
+  protected:
     void onStart() override {}
 };
 

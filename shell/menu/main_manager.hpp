@@ -7,7 +7,7 @@
 namespace quindrel {
 
 class MainManager : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "MainManager";
 
     /// Asks whether to open the app's store entry.
@@ -15,10 +15,10 @@ public:
     /// Asks whether to open the publisher's list of games.
     virtual void MoreApps();
 
-protected:
+  protected:
     void onTick() override;
 
-private:
+  private:
     friend void registerShell(engine::Registry&);
 
     engine::Ref<engine::GameObject> infopanel;

@@ -26,7 +26,8 @@ void LateCall::Call(Condition condition, std::function<void()> onFinished) {
     startRoutine(CallAfterConditionCor(std::move(condition), std::move(wrapper)));
 }
 
-engine::Routine LateCall::CallAfterConditionCor(Condition condition, std::function<void()> onFinished) {
+engine::Routine LateCall::CallAfterConditionCor(Condition condition,
+                                                std::function<void()> onFinished) {
     if (!condition) co_return;
     while (!condition()) co_await engine::nextFrame();
     onFinished();

@@ -8,7 +8,7 @@
 namespace quindrel {
 
 class LateCall : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "LateCall";
     using Condition = std::function<bool()>;
 
@@ -21,7 +21,7 @@ public:
     /// ends the wait at once, calling and removing nothing.
     void Call(Condition condition, std::function<void()> onFinished);
 
-private:
+  private:
     engine::Routine CallAfterConditionCor(Condition condition, std::function<void()> onFinished);
 
     bool _isMineObject = false;

@@ -4,7 +4,9 @@
 
 namespace quindrel {
 
-bool ShowHidable::Showing() const { return gameObject().activeSelf(); }
+bool ShowHidable::Showing() const {
+    return gameObject().activeSelf();
+}
 
 void ShowHidable::setShowing(bool value) {
     if (gameObject().activeSelf() != value) gameObject().setActive(value);
@@ -25,7 +27,8 @@ bool ShowHidable::reached(int hash) const {
 }
 
 void ShowHidable::Show(bool animate, std::function<void()> completed) {
-    if (Showing()) throw InvalidOperation("Show: the panel '" + gameObject().path() + "' is already showing");
+    if (Showing())
+        throw InvalidOperation("Show: the panel '" + gameObject().path() + "' is already showing");
     setCurrentShowState(ShowState::ShowAnimation);
     engine::Ref<ShowHidable> self = refAs(this);
     auto finish = [self, completed] {
@@ -35,14 +38,16 @@ void ShowHidable::Show(bool animate, std::function<void()> completed) {
     };
     if (animate && anim) {
         anim->play(SHOW_HASH);
-        LateCall::Create(engine(), gameObject().ref())->Call([self] { return self->reached(SHOW_HASH); }, finish);
+        LateCall::Create(engine(), gameObject().ref())
+            ->Call([self] { return self->reached(SHOW_HASH); }, finish);
     } else {
         finish();
     }
 }
 
 void ShowHidable::Hide(bool animate, std::function<void()> completed) {
-    if (!Showing()) throw InvalidOperation("Hide: the panel '" + gameObject().path() + "' is already hidden");
+    if (!Showing())
+        throw InvalidOperation("Hide: the panel '" + gameObject().path() + "' is already hidden");
     setCurrentShowState(ShowState::HideAnimation);
     if (auto pending = gameObject().getComponent<LateCall>()) engine().destroy(*pending);
     engine::Ref<ShowHidable> self = refAs(this);
@@ -54,7 +59,8 @@ void ShowHidable::Hide(bool animate, std::function<void()> completed) {
     };
     if (animate && anim) {
         anim->play(HIDE_HASH);
-        LateCall::Create(engine(), gameObject().ref())->Call([self] { return self->reached(HIDE_HASH); }, finish);
+        LateCall::Create(engine(), gameObject().ref())
+            ->Call([self] { return self->reached(HIDE_HASH); }, finish);
     } else {
         finish();
     }

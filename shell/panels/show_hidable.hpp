@@ -14,7 +14,7 @@ namespace quindrel {
 /// A panel shown while showing or hidden while hidden: the caller asked for a change that the
 /// panel's state does not allow.
 class InvalidOperation : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -22,7 +22,7 @@ public:
 enum class ShowState : int { ShowAnimation = 0, Show = 1, HideAnimation = 2, Hide = 3 };
 
 class IShowHideable {
-public:
+  public:
     virtual ~IShowHideable() = default;
     virtual bool Showing() const = 0;
     virtual ShowState CurrentShowState() const = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class ShowHidable : public engine::ScriptComponent, public IShowHideable {
-public:
+  public:
     static constexpr std::string_view kType = "ShowHidable";
 
     /// The own active flag of the panel's object (not whether its parents are active).
@@ -42,7 +42,7 @@ public:
     /// Throws InvalidOperation when the panel's object is inactive.
     void Hide(bool animate, std::function<void()> completed) override;
 
-protected:
+  protected:
     friend void registerShell(engine::Registry&);
 
     inline static const int SHOW_HASH = engine::Animator::stringToHash("Show");
@@ -59,7 +59,7 @@ protected:
     std::vector<engine::Ref<engine::GameObject>> dependObjects;
     ShowState currentShowState = ShowState::Hide;
 
-private:
+  private:
     /// The animator's layer-0 state is `hash` at 0.99 of its normalized time or more.
     bool reached(int hash) const;
 };
