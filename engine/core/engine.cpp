@@ -19,11 +19,9 @@ GameObject* walk(GameObject& at, std::string_view rest, bool activeOnly) {
     if (rest.empty()) return &at;
     std::size_t slash = rest.find('/');
     std::string_view part = rest.substr(0, slash);
-    std::string_view tail =
-        slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     for (const auto& c : at.children()) {
-        if (c->destroyed() || c->name() != part || (activeOnly && !c->activeInHierarchy()))
-            continue;
+        if (c->destroyed() || c->name() != part || (activeOnly && !c->activeInHierarchy())) continue;
         if (GameObject* found = walk(*c, tail, activeOnly)) return found;
     }
     return nullptr;
@@ -68,9 +66,7 @@ Engine::~Engine() {
 }
 
 void Engine::log(std::string_view text, LogLevel level) {
-    const char* name = level == LogLevel::Error     ? "error"
-                       : level == LogLevel::Warning ? "warning"
-                                                    : "info";
+    const char* name = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
     if (auto ev = trace_.event(trace_events::log, nullptr)) ev.str("level", name).str("text", text);
     if (logOut_) *logOut_ << "[" << name << "] " << text << '\n';
 }
@@ -232,8 +228,7 @@ Ref<GameObject> Engine::findAnyByPath(std::string_view path) const {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest =
-        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     for (const auto& r : roots_) {
         if (r->destroyed() || r->name() != first) continue;
         if (GameObject* g = walk(*r, rest, false)) return g->ref();
@@ -271,9 +266,7 @@ void Engine::loadScene(int buildIndex) {
     }
     pending_ = {true, buildIndex, buildList_[buildIndex].file};
     if (auto ev = trace_.event(trace_events::scene, nullptr))
-        ev.str("action", "load")
-            .integer("index", buildIndex)
-            .str("name", buildList_[buildIndex].name);
+        ev.str("action", "load").integer("index", buildIndex).str("name", buildList_[buildIndex].name);
 }
 
 void Engine::loadSceneFile(std::string file) {

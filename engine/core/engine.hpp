@@ -40,7 +40,7 @@ struct Service {
 enum class LogLevel { Info, Warning, Error };
 
 class Engine {
-  public:
+public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -147,7 +147,7 @@ class Engine {
     /// The scene order changed (an object or component came, went or moved).
     void markStructureChanged() { structureDirty_ = true; }
 
-  private:
+private:
     friend class GameObject;
     friend class Component;
     friend class Scheduler;

@@ -26,23 +26,20 @@ json readJsonFile(const std::string& shown, const std::string& fullPath) {
         std::string what = e.what();
         // Keep the human part of nlohmann's message ("parse error at line 3, column 1: ...").
         std::size_t at = what.find("parse error");
-        throw SceneError(shown +
-                         ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at)));
+        throw SceneError(shown + ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at)));
     }
 }
 
 class Builder : public FieldContext {
-  public:
+public:
     Builder(Engine& engine, const Registry& registry) : engine_(engine), registry_(registry) {}
 
-    std::vector<std::unique_ptr<GameObject>> build(const std::string& file,
-                                                   const std::string& templates) {
+    std::vector<std::unique_ptr<GameObject>> build(const std::string& file, const std::string& templates) {
         json doc = readJsonFile(file, engine_.assetPath(file));
         scenesFolder_ = templates.empty() ? scenesFolderOf(file)
                                           : (templates.back() == '/' ? templates : templates + "/");
         Location top{file, ""};
-        if (!doc.is_object())
-            fail(top, "expected an object with \"objects\", got " + jsonKind(doc));
+        if (!doc.is_object()) fail(top, "expected an object with \"objects\", got " + jsonKind(doc));
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects") fail(top.at(it.key()), "unknown key (expected \"objects\")");
         auto objects = doc.find("objects");
@@ -60,7 +57,7 @@ class Builder : public FieldContext {
     }
     Engine& engine() override { return engine_; }
 
-  private:
+private:
     struct Location {
         std::string file;
         std::string pointer;
@@ -69,9 +66,7 @@ class Builder : public FieldContext {
             for (char c : key) k += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
             return {file, pointer + "/" + k};
         }
-        Location at(std::size_t index) const {
-            return {file, pointer + "/" + std::to_string(index)};
-        }
+        Location at(std::size_t index) const { return {file, pointer + "/" + std::to_string(index)}; }
         std::string str() const { return file + ": " + (pointer.empty() ? "/" : pointer); }
     };
     struct Fixup {
@@ -100,8 +95,7 @@ class Builder : public FieldContext {
         if (!j.is_object()) fail(where, "expected an object, got " + jsonKind(j));
         if (j.contains("template")) return buildInclusion(j, where);
         auto name = j.find("name");
-        if (name == j.end() || !name->is_string())
-            fail(where.at("name"), "expected the object's name (string)");
+        if (name == j.end() || !name->is_string()) fail(where.at("name"), "expected the object's name (string)");
         auto object = engine_.makeDetached(name->get<std::string>());
         applyCommon(*object, j, where, {"name", "components", "children"});
         if (auto comps = j.find("components"); comps != j.end()) {
@@ -123,22 +117,16 @@ class Builder : public FieldContext {
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             Location at = where.at(key);
-            if (key == "tag")
-                object.setTag(read<std::string>(*it, at));
-            else if (key == "active")
-                object.setActive(read<bool>(*it, at));
+            if (key == "tag") object.setTag(read<std::string>(*it, at));
+            else if (key == "active") object.setActive(read<bool>(*it, at));
             else if (key == "keepAcrossLoads") {
                 if (read<bool>(*it, at)) engine_.keepAcrossLoads(object);
-            } else if (key == "position")
-                object.transform().setLocalPosition(read<Vec3>(*it, at));
-            else if (key == "rotation")
-                object.transform().setLocalRotation(read<Quat>(*it, at));
-            else if (key == "scale")
-                object.transform().setLocalScale(read<Vec3>(*it, at));
-            else if (key == "name" && own.count(key) == 0)
-                object.setName(read<std::string>(*it, at));
-            else if (own.count(key) == 0)
-                fail(at, "unknown key of an object");
+            }
+            else if (key == "position") object.transform().setLocalPosition(read<Vec3>(*it, at));
+            else if (key == "rotation") object.transform().setLocalRotation(read<Quat>(*it, at));
+            else if (key == "scale") object.transform().setLocalScale(read<Vec3>(*it, at));
+            else if (key == "name" && own.count(key) == 0) object.setName(read<std::string>(*it, at));
+            else if (own.count(key) == 0) fail(at, "unknown key of an object");
         }
     }
 
@@ -158,8 +146,7 @@ class Builder : public FieldContext {
         auto object = buildObject(doc, Location{file, ""});
         includeStack_.pop_back();
         applyCommon(*object, j, where, {"template", "overrides"});
-        if (auto over = j.find("overrides"); over != j.end())
-            applyOverrides(*object, *over, where.at("overrides"));
+        if (auto over = j.find("overrides"); over != j.end()) applyOverrides(*object, *over, where.at("overrides"));
         return object;
     }
 
@@ -170,8 +157,8 @@ class Builder : public FieldContext {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& o = list[i];
             Location at = where.at(i);
-            if (!o.is_object() || !o.contains("type") || !o["type"].is_string() ||
-                !o.contains("fields") || !o["fields"].is_object())
+            if (!o.is_object() || !o.contains("type") || !o["type"].is_string() || !o.contains("fields") ||
+                !o["fields"].is_object())
                 fail(at, "expected {\"path\": string, \"type\": string, \"fields\": object}");
             std::string path = o.value("path", std::string());
             GameObject* target = walk(root, path);
@@ -205,11 +192,9 @@ class Builder : public FieldContext {
     void buildComponent(GameObject& object, const json& j, const Location& where) {
         if (!j.is_object()) fail(where, "expected a component object, got " + jsonKind(j));
         auto type = j.find("type");
-        if (type == j.end() || !type->is_string())
-            fail(where.at("type"), "expected the component type (string)");
+        if (type == j.end() || !type->is_string()) fail(where.at("type"), "expected the component type (string)");
         const TypeInfo* info = registry_.find(type->get<std::string>());
-        if (!info)
-            fail(where.at("type"), "unknown component type '" + type->get<std::string>() + "'");
+        if (!info) fail(where.at("type"), "unknown component type '" + type->get<std::string>() + "'");
         std::unique_ptr<Component> c = info->make();
         Component& comp = object.adoptComponent(std::move(c), info->name);
         current_ = &object;
@@ -238,8 +223,7 @@ class Builder : public FieldContext {
         if (rest.empty()) return &at;
         std::size_t slash = rest.find('/');
         std::string_view part = rest.substr(0, slash);
-        std::string_view tail =
-            slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         for (const auto& c : at.children())
             if (c->name() == part)
                 if (GameObject* found = walk(*c, tail)) return found;
@@ -252,8 +236,7 @@ class Builder : public FieldContext {
         if (path == ".") return f.base;
         std::size_t slash = path.find('/');
         std::string_view first = path.substr(0, slash);
-        std::string_view rest =
-            slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         for (const auto& r : roots)
             if (r->name() == first)
                 if (GameObject* g = walk(*r, rest)) return g;
@@ -292,8 +275,8 @@ std::vector<SceneInfo> readBuildList(const std::string& path) {
     for (std::size_t i = 0; i < doc.size(); ++i) {
         const json& e = doc[i];
         std::string at = path + ": /" + std::to_string(i);
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
-            !e.contains("file") || !e["file"].is_string())
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
+            !e["file"].is_string())
             throw SceneError(at + ": expected {\"name\": string, \"file\": string}");
         SceneInfo info;
         info.name = e["name"].get<std::string>();
@@ -323,16 +306,14 @@ std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Regist
 }
 
 void installSceneLoader(Engine& engine, std::string templateFolder) {
-    engine.setSceneBuilder(
-        [folder = std::move(templateFolder)](Engine& e, const std::string& file) {
-            return buildScene(e, e.service<Registry>(), file, folder);
-        });
+    engine.setSceneBuilder([folder = std::move(templateFolder)](Engine& e, const std::string& file) {
+        return buildScene(e, e.service<Registry>(), file, folder);
+    });
 }
 
 namespace {
 
-std::unique_ptr<GameObject> copyTree(Engine& engine, const Registry& registry,
-                                     const GameObject& from) {
+std::unique_ptr<GameObject> copyTree(Engine& engine, const Registry& registry, const GameObject& from) {
     auto to = engine.makeDetached(from.name());
     to->setTag(from.tag());
     to->setActive(from.activeSelf());

@@ -137,7 +137,8 @@ void printTiming(const desktop::SdlWindow& window, double processAtMain,
         std::fprintf(stderr,
                      "timing: of which game and GL calls %.2f ms, GL work to its end %.2f ms, "
                      "presenting %.2f ms\n",
-                     frames.game.average(), frames.drawing.average(), frames.presenting.average());
+                     frames.game.average(), frames.drawing.average(),
+                     frames.presenting.average());
     }
     // The most memory the process has held in RAM so far (Linux counts it in KiB).
     rusage usage{};
@@ -202,8 +203,7 @@ int main(int argc, char** argv) {
     e.setAssetRoot(opt.root);
     e.setLogOutput(&std::cerr);
     std::ofstream traceFile;
-    if (!headless::openTrace(e, opt.trace, traceFile))
-        refuse(opt.trace + ": cannot write the trace");
+    if (!headless::openTrace(e, opt.trace, traceFile)) refuse(opt.trace + ": cannot write the trace");
     try {
         headless::prepareGame(e, opt.root);
     } catch (const std::exception& ex) {
