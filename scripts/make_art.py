@@ -148,7 +148,8 @@ ATLASES = [
         Sprite("icon_revolver", (400, 200)),
         Sprite("icon_snub", (320, 200)),
     ] + [Sprite(f"plate_{i}", (72, 160)) for i in range(4)]
-      + [Sprite(f"swatch_{i}", (120, 120)) for i in range(4)], y_up=False),
+      + [Sprite(f"swatch_{i}", (120, 120)) for i in range(4)]
+      + [Sprite(f"sight_ui_{i}", (26, 34)) for i in range(3)], y_up=False),
     Atlas("custom", 200, [Sprite(f"plate_{i}", (0.35, 0.8)) for i in range(4)] + [
         Sprite("rail", (1.05, 0.12)),
         Sprite("sight_0", (0.15, 0.25)),

@@ -2,6 +2,7 @@
 
 #include "controls/customisation/button_interactable.hpp"
 #include "controls/customisation/save_camo.hpp"
+#include "controls/customisation/scrollbar.hpp"
 #include "controls/customisation/set_active_object.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/storage/memory_settings.hpp"
@@ -182,4 +183,38 @@ TEST(Customisation, TheListKeepsItsRestoredScrollPosition) {
         EXPECT_NEAR(bar->value(), stored < 0 ? 1.0f : stored, 1e-4)
             << "no drift off the restored place";
     }
+}
+
+TEST(Customisation, OutOfRangeChoicesAndKeysChangeAndStoreNothing) {
+    struct Case {
+        int brojPuske, choice;
+        const char* shown;  // the sprite afterwards; "a" is the scene's
+        bool stored;
+    };
+    const std::vector<Case> cases = {{0, 1, "b", true},   {8, 0, "a", true},  {9, 1, "a", false},
+                                     {-1, 1, "a", false}, {0, 2, "a", false}, {0, -1, "a", false}};
+    for (const Case& c : cases) {
+        engine::Engine e;
+        auto& settings =
+            e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+        auto& object = e.createObject("camo");
+        object.addComponent<engine::Image>().setSprite("a");
+        auto& camo = object.addComponent<quindrel::SaveCamo>();
+        camo.brojPuske = c.brojPuske;
+        camo.sprites = {"a", "b"};
+        enginetest::step(e);
+        camo.SaveCamo_(c.choice);
+        EXPECT_EQ(settings.hasKey("camo" + std::to_string(c.brojPuske)), c.stored)
+            << c.brojPuske << " " << c.choice;
+        EXPECT_EQ(object.getComponent<engine::Image>()->sprite(), c.shown)
+            << c.brojPuske << " " << c.choice;
+    }
+}
+
+TEST(Customisation, TheGamesScrollbarOwnsTheNameTheEnginesControlHasAnother) {
+    GunScene s(-1);
+    const auto& registry = s.e.service<engine::Registry>();
+    ASSERT_TRUE(registry.find("Scrollbar"));
+    EXPECT_EQ(registry.find("Scrollbar")->type, std::type_index(typeid(quindrel::Scrollbar)));
+    EXPECT_EQ(registry.find("UiScrollbar")->type, std::type_index(typeid(engine::Scrollbar)));
 }
