@@ -148,3 +148,15 @@ TEST(Menu, EveryGunOpensFromTheMenuAndItsBackButtonReturns) {
     }
     EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }
+
+TEST(Menu, APromptAskedWhileTheDialogShowsTakesTheQuestionAndIsRefused) {
+    GunScene s(gametest::kMenu, "10 back\n");
+    s.run(40);
+    auto manager = s.e.find("menu manager")->getComponent<quindrel::MainManager>();
+    EXPECT_THROW(manager->RateApp(), quindrel::InvalidOperation);
+    EXPECT_EQ(dialogTitle(s), "Rate us");
+    EXPECT_TRUE(SharedManager::PopUpPanel()->Showing());
+    clickDialog(s, 1);
+    EXPECT_EQ(urls(s).size(), 1u) << "the answer goes to the new question";
+    EXPECT_TRUE(s.events("quit").empty());
+}
