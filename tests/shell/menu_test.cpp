@@ -160,3 +160,18 @@ TEST(Menu, APromptAskedWhileTheDialogShowsTakesTheQuestionAndIsRefused) {
     EXPECT_EQ(urls(s).size(), 1u) << "the answer goes to the new question";
     EXPECT_TRUE(s.events("quit").empty());
 }
+
+TEST(Menu, AfterAGunAndBackTheKeptDialogStillAnswersTheBackKeyInOrder) {
+    // The kept dialog now comes before the menu's manager in the frame's order.
+    GunScene s(gametest::kMenu, "30 back\n70 back\n");
+    s.run(2);
+    s.e.loadScene(gametest::kRevolver);
+    s.run(5);
+    s.e.loadScene(gametest::kMenu);
+    s.runTo(31);
+    EXPECT_TRUE(SharedManager::PopUpPanel()->Showing());
+    EXPECT_EQ(dialogTitle(s), "Confirm Exit?");
+    s.runTo(110);
+    EXPECT_FALSE(SharedManager::PopUpPanel()->Showing()) << "the second back key closed it";
+    EXPECT_EQ(s.frames("text", std::string(kBox) + "/title").size(), 1u);
+}
