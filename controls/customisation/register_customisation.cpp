@@ -5,6 +5,7 @@
 #include "controls/customisation/save_camo.hpp"
 #include "controls/customisation/scrollbar.hpp"
 #include "controls/customisation/set_active_object.hpp"
+#include "controls/customisation/show_only.hpp"
 
 namespace quindrel {
 
@@ -28,6 +29,7 @@ void registerCustomisation(engine::Registry& r) {
         .field("ScrllBar", &Scrollbar::ScrllBar)
         .field("ScrllRect", &Scrollbar::ScrllRect);
     r.add<MountOn>().field("part", &MountOn::part);
+    r.add<ShowOnly>().op("Show", &ShowOnly::Show);
 }
 
 }  // namespace quindrel

@@ -48,6 +48,9 @@ TEST(Customisation, MenuChoicesShowInTheGunSceneAndSurviveARestart) {
             << "the object's name followed by brojPuske";
         EXPECT_EQ(s.settings().getInt("revolver rail"), 1);
         EXPECT_EQ(s.settings().getInt("revolver sight"), 2);
+        EXPECT_TRUE(s.e.find(kSection + "/preview/sight rail/ring"))
+            << "the preview shows the choice at once";
+        EXPECT_FALSE(s.e.find(kSection + "/preview/sight rail/post"));
         EXPECT_EQ(
             s.e.find(kSection + "/preview/grip camo")->getComponent<engine::Image>()->sprite(),
             "plate_3");
