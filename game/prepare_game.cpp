@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/customisation/register_customisation.hpp"
 #include "controls/register_controls.hpp"
 #include "engine/animation/register_animation.hpp"
 #include "engine/audio/register_audio.hpp"
@@ -33,6 +34,7 @@ void registerAll(engine::Registry& registry) {
     registerRevolver(registry);
     registerZoom(registry);
     registerControls(registry);
+    registerCustomisation(registry);
     registerShell(registry);
     registerLoading(registry);
     registerRate(registry);
@@ -42,7 +44,8 @@ void registerAll(engine::Registry& registry) {
 }  // namespace
 
 std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
-    std::vector<engine::SceneInfo> buildList = engine::readBuildList(root + "/game/scenes/build.json");
+    std::vector<engine::SceneInfo> buildList =
+        engine::readBuildList(root + "/game/scenes/build.json");
     e.setBuildList(buildList);
     registerAll(e.setService(std::make_unique<engine::Registry>()));
     engine::installSceneLoader(e, "game/scenes");

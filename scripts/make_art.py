@@ -133,6 +133,29 @@ ATLASES = [
         Sprite("slider_handle", (80, 80)),
     ], y_up=False, source="ui"),
     Atlas("title", 1, [Sprite("menu_button", (800, 200))], y_up=False, source="ui"),
+    # The main menu and the customisation: the menu's images, and the pieces the gun scenes add.
+    Atlas("menu", 1, [
+        Sprite("panel", (900, 1100), density=0.5),
+        Sprite("entry", (960, 230), density=0.5),
+        Sprite("button", (400, 160)),
+        Sprite("shade", (16, 16)),
+        Sprite("scroll_track", (24, 400)),
+        Sprite("scroll_handle", (24, 120)),
+        Sprite("rail_ui", (160, 36)),
+        Sprite("btn_rate", (160, 160)),
+        Sprite("btn_more", (160, 160)),
+        Sprite("btn_info", (160, 160)),
+        Sprite("icon_revolver", (400, 200)),
+        Sprite("icon_snub", (320, 200)),
+    ] + [Sprite(f"plate_{i}", (72, 160)) for i in range(4)]
+      + [Sprite(f"swatch_{i}", (120, 120)) for i in range(4)]
+      + [Sprite(f"sight_ui_{i}", (26, 34)) for i in range(3)], y_up=False),
+    Atlas("custom", 200, [Sprite(f"plate_{i}", (0.35, 0.8)) for i in range(4)] + [
+        Sprite("rail", (1.05, 0.12)),
+        Sprite("sight_0", (0.15, 0.25)),
+        Sprite("sight_1", (0.2, 0.25)),
+        Sprite("sight_2", (0.15, 0.25)),
+    ]),
 ]
 
 

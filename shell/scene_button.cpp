@@ -9,6 +9,8 @@ void SceneButton::onStart() {
     gameObject().getComponent<engine::Button>()->onClick().addListener([self] { self->Open(); });
 }
 
-void SceneButton::Open() { engine().loadScene(buildIndex); }
+void SceneButton::Open() {
+    engine().loadScene(buildIndex);
+}
 
 }  // namespace quindrel

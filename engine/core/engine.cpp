@@ -152,6 +152,7 @@ void Engine::destroyComponentHooks(Component& c, bool ownerWasActive) {
 
 void Engine::destroy(GameObject& object) {
     if (object.destroyed_) return;
+    if (object.live()) trace_.event(trace_events::destroy, &object);
     std::vector<GameObject*> tree;
     collectTree(object, tree);
     std::vector<std::pair<Component*, bool>> hooks;

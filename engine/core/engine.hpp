@@ -22,6 +22,10 @@ namespace engine {
 struct SceneInfo {
     std::string name;
     std::string file;  // relative to the asset root
+    /// What a menu shows for the scene: a title (empty: none) and a picture (empty: none).
+    std::string title{};
+    std::string iconAtlas{};   // sprite atlas description, relative to the asset root
+    std::string iconSprite{};  // a sprite of that atlas
 };
 
 /// Builds the objects of a scene file, detached, ready to be attached. Throws on a bad file.

@@ -29,6 +29,7 @@ inline constexpr std::string_view control = "control";          // type, value (
 inline constexpr std::string_view screen = "screen";            // orientation, autorotate...
 inline constexpr std::string_view setting = "setting";          // key, type, value
 inline constexpr std::string_view scene = "scene";              // action, index, name
+inline constexpr std::string_view destroy = "destroy";          // (the object's path)
 inline constexpr std::string_view url = "url";                  // url
 inline constexpr std::string_view file = "file";                // path, bytes
 inline constexpr std::string_view android = "android";          // call, args

@@ -240,10 +240,23 @@ std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& 
     std::vector<SceneInfo> list;
     for (std::size_t i = 0; i < doc.size(); ++i) {
         const json& e = doc[i];
+        JsonNode entry = top.at(i);
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
             !e.contains("file") || !e["file"].is_string())
-            top.at(i).fail("expected {\"name\": string, \"file\": string}");
-        list.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
+            entry.fail("expected {\"name\": string, \"file\": string}");
+        SceneInfo info;
+        info.name = e["name"].get<std::string>();
+        info.file = e["file"].get<std::string>();
+        if (e.contains("title")) info.title = entry.at("title").string();
+        if (e.contains("icon")) {
+            const json& icon = e["icon"];
+            if (!icon.is_object() || !icon.contains("atlas") || !icon["atlas"].is_string() ||
+                !icon.contains("sprite") || !icon["sprite"].is_string())
+                entry.at("icon").fail("expected {\"atlas\": string, \"sprite\": string}");
+            info.iconAtlas = icon["atlas"].get<std::string>();
+            info.iconSprite = icon["sprite"].get<std::string>();
+        }
+        list.push_back(std::move(info));
     }
     return list;
 }

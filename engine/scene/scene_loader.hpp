@@ -30,8 +30,9 @@ namespace engine {
 /// A refused scene or build list: the message names the file, the JSON path and what was expected.
 using SceneError = JsonError;
 
-/// Reads the build list, a JSON array of {"name": ..., "file": ...}; files are relative to the
-/// asset root. Throws SceneError.
+/// Reads the build list, a JSON array of {"name": ..., "file": ..., "title": ..., "icon":
+/// {"atlas": ..., "sprite": ...}} ("title" and "icon" optional, other keys ignored); files are
+/// relative to the asset root. Throws SceneError.
 std::vector<SceneInfo> readBuildList(const std::string& path);
 /// readBuildList of text named `file` in refusals.
 std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& file);

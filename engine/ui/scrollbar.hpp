@@ -17,7 +17,8 @@ class ScrollRect;
 /// follows its value.
 class Scrollbar : public Selectable {
 public:
-    static constexpr std::string_view kType = "Scrollbar";
+    /// Not "Scrollbar": that name belongs to the game's own component.
+    static constexpr std::string_view kType = "UiScrollbar";
 
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 

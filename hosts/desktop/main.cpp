@@ -13,6 +13,7 @@
 #include "engine/app/application.hpp"
 #include "engine/app/screen.hpp"
 #include "engine/app/screen_capture.hpp"
+#include "engine/app/store_link.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/storage/data_folder.hpp"
 #include "hosts/common/host_run.hpp"
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
         if (!scripted)
             e.setService(std::make_unique<engine::Application>(
                 e, engine::ApplicationSettings{engine::appDataFolder().string(), opt.onDevice},
-                std::make_unique<engine::SystemUrlOpener>()));
+                std::make_unique<engine::StoreWebUrlOpener>(
+                    std::make_unique<engine::SystemUrlOpener>())));
         e.setService(std::make_unique<engine::ScreenCapture>(
             e, std::make_unique<desktop::RendererFrameSource>(renderer)));
     } catch (const std::exception& ex) {

@@ -241,6 +241,27 @@ TEST_F(SceneFiles, BuildListReadAndRefused) {
     EXPECT_THROW(readBuildList((root / "build.json").string()), SceneError);
 }
 
+TEST_F(SceneFiles, BuildListEntriesMayCarryATitleAndAnIcon) {
+    write("build.json", R"([{"name": "menu", "file": "m.json", "extra": 1},
+        {"name": "gun", "file": "g.json", "title": "A gun", "icon": {"atlas": "a.json", "sprite": "g"}}])");
+    auto list = readBuildList((root / "build.json").string());
+    EXPECT_EQ(list[0].title, "");
+    EXPECT_EQ(list[0].iconSprite, "") << "unknown fields are ignored, absent ones empty";
+    EXPECT_EQ(list[1].title, "A gun");
+    EXPECT_EQ(list[1].iconAtlas, "a.json");
+    EXPECT_EQ(list[1].iconSprite, "g");
+    for (const char* bad : {R"([{"name": "g", "file": "g.json", "title": 3}])",
+                            R"([{"name": "g", "file": "g.json", "icon": {"atlas": "a.json"}}])"}) {
+        write("build.json", bad);
+        try {
+            readBuildList((root / "build.json").string());
+            FAIL() << bad;
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find("/0/"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(SceneFiles, InstantiateCopiesSettingsAndWakes) {
     GameObject& original = e.createObject("shell");
     original.addComponent<Sample>().count = 9;

@@ -1,0 +1,34 @@
+// The menu's list of guns, one entry per scene of the build after the menu, made when it wakes.
+#pragma once
+
+#include <string>
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "shell/panels/show_hidable.hpp"
+
+namespace quindrel {
+
+/// Each entry is a copy of `entry` (inactive in the scene) under `content`, named after its
+/// scene: its "label" shows the scene's title (its name when it has none), its "icon" the
+/// scene's picture (switched off when it has none), its SceneButton opens the scene, and its
+/// "customise" button opens the section of `customPanel` named after the scene ("guns/NAME")
+/// (switched off when there is no such child).
+class GunList : public engine::ScriptComponent {
+  public:
+    static constexpr std::string_view kType = "GunList";
+
+    engine::Ref<engine::RectTransform> content;
+    engine::Ref<engine::GameObject> entry;
+    engine::Ref<ShowHidable> customPanel;
+    float spacing = 260;  ///< canvas units from one entry to the next
+
+    /// Shows the customisation of the gun whose scene is called `name`.
+    virtual void Customise(const std::string& name);
+    virtual void CloseCustomise();
+
+  protected:
+    void onWake() override;
+};
+
+}  // namespace quindrel

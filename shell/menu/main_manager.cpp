@@ -1,0 +1,41 @@
+#include "shell/menu/main_manager.hpp"
+
+#include <string>
+
+#include "engine/animation/animator.hpp"
+#include "engine/app/application.hpp"
+#include "shell/dialog/shared_manager.hpp"
+
+namespace quindrel {
+
+void MainManager::onTick() {
+    if (!engine().input().backKeyDown()) return;
+    auto dialog = SharedManager::PopUpPanel();
+    if (dialog && dialog->gameObject().activeSelf()) return;
+    if (auto anim = infopanel->getComponent<engine::Animator>();
+        anim && anim->currentState(0) == "ShowInfo")
+        return;
+    engine::Engine* e = &engine();
+    dialog->ShowAsConfirmation("Confirm Exit?", "Do you want to quit the game?", [e](bool yes) {
+        if (yes) e->service<engine::Application>().quit();
+    });
+}
+
+void MainManager::RateApp() {
+    engine::Engine* e = &engine();
+    SharedManager::PopUpPanel()->ShowAsConfirmation(
+        "Rate us", "Rate our game on store?", [e](bool yes) {
+            auto& app = e->service<engine::Application>();
+            if (yes) app.openUrl("market://details?id=" + std::string(app.packageIdentifier()));
+        });
+}
+
+void MainManager::MoreApps() {
+    engine::Engine* e = &engine();
+    SharedManager::PopUpPanel()->ShowAsConfirmation(
+        "More Games", "Check our other games on store?", [e](bool yes) {
+            if (yes) e->service<engine::Application>().openUrl("market://search?q=pub:Tessaloo");
+        });
+}
+
+}  // namespace quindrel

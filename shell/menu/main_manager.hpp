@@ -1,0 +1,27 @@
+// The main menu's shell: the exit question on the back key, the rate and more-games prompts.
+#pragma once
+
+#include "engine/core/engine.hpp"
+#include "engine/scene/registry.hpp"
+
+namespace quindrel {
+
+class MainManager : public engine::ScriptComponent {
+  public:
+    static constexpr std::string_view kType = "MainManager";
+
+    /// Asks whether to open the app's store entry.
+    virtual void RateApp();
+    /// Asks whether to open the publisher's list of games.
+    virtual void MoreApps();
+
+  protected:
+    void onTick() override;
+
+  private:
+    friend void registerShell(engine::Registry&);
+
+    engine::Ref<engine::GameObject> infopanel;
+};
+
+}  // namespace quindrel

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "controls/customisation/button_interactable.hpp"
+#include "controls/customisation/save_camo.hpp"
+#include "controls/customisation/scrollbar.hpp"
+#include "controls/customisation/set_active_object.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/storage/memory_settings.hpp"
+#include "engine/storage/sqlite_settings.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/scrollbar.hpp"
+#include "tests/support/gun_scene.hpp"
+#include "tests/support/probe.hpp"
+#include "tests/support/temp_dir.hpp"
+
+using gametest::GunScene;
+using quindrel::SetActiveObject;
+
+namespace {
+
+const std::string kSection = "Canvas/custom/guns/revolver";
+
+void click(GunScene& s, const std::string& path) {
+    s.e.findAnyByPath(path)->getComponent<engine::Button>()->click();
+}
+void openStyle(GunScene& s) {
+    click(s, "Canvas/list/viewport/content/revolver/customise");
+}
+
+}  // namespace
+
+TEST(Customisation, MenuChoicesShowInTheGunSceneAndSurviveARestart) {
+    testsupport::TempDir dir;
+    auto file = dir.path / "settings.db";
+    auto sqlite = [&](engine::Engine& e) {
+        return std::make_unique<engine::SqliteSettings>(e, file);
+    };
+    {
+        GunScene s(gametest::kMenu, "", sqlite);
+        s.run(2);
+        openStyle(s);
+        s.run(2);
+        click(s, kSection + "/camo/swatch 3");
+        click(s, kSection + "/rail switch");
+        click(s, kSection + "/sights/ring");
+        s.run(2);
+        EXPECT_EQ(s.settings().getInt("grip camo1"), 3)
+            << "the object's name followed by brojPuske";
+        EXPECT_EQ(s.settings().getInt("revolver rail"), 1);
+        EXPECT_EQ(s.settings().getInt("revolver sight"), 2);
+        EXPECT_TRUE(s.e.find(kSection + "/preview/sight rail/ring"))
+            << "the preview shows the choice at once";
+        EXPECT_FALSE(s.e.find(kSection + "/preview/sight rail/post"));
+        EXPECT_EQ(
+            s.e.find(kSection + "/preview/grip camo")->getComponent<engine::Image>()->sprite(),
+            "plate_3");
+    }
+    GunScene s(gametest::kRevolver, "", sqlite);  // a new run on the same file
+    s.run(3);
+    auto plate = s.e.find("parts/grip/grip camo");
+    ASSERT_TRUE(plate) << "mounted on the grip";
+    EXPECT_EQ(plate->getComponent<engine::SpriteRenderer>()->sprite(), "plate_3");
+    EXPECT_TRUE(s.e.find("parts/barrel/sight rail"));
+    EXPECT_TRUE(s.e.find("parts/barrel/sight rail/ring"));
+    EXPECT_FALSE(s.e.find("parts/barrel/sight rail/post"));
+    EXPECT_FALSE(s.e.find("parts/barrel/sight rail/dot"));
+    s.e.loadScene(gametest::kMenu);
+    s.run(3);
+    openStyle(s);
+    s.run(1);
+    EXPECT_EQ(s.e.find(kSection + "/preview/grip camo")->getComponent<engine::Image>()->sprite(),
+              "plate_3");
+    EXPECT_TRUE(s.e.find(kSection + "/preview/sight rail"));
+    EXPECT_TRUE(s.e.find(kSection + "/sights/dot")->getComponent<engine::Button>()->interactable())
+        << "the sights are usable while the rail is on";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(Customisation, SnubKeepsItsOwnKeys) {
+    GunScene s(gametest::kSnub);
+    s.settings().setInt("grip camo1", 2);
+    s.settings().setInt("grip camo2", 1);
+    s.run(3);
+    EXPECT_EQ(s.e.find("parts/grip/grip camo")->getComponent<engine::SpriteRenderer>()->sprite(),
+              "plate_1");
+}
+
+TEST(Customisation, StoredValuesOutOfRangeOrOfAnotherTypeKeepTheScenesSprite) {
+    for (auto store : std::vector<std::function<void(engine::Settings&)>>{
+             [](engine::Settings& st) { st.setInt("grip camo1", 4); },
+             [](engine::Settings& st) { st.setInt("grip camo1", -1); },
+             [](engine::Settings& st) { st.setString("grip camo1", "3"); }}) {
+        GunScene s(gametest::kRevolver);
+        store(s.settings());
+        s.run(3);
+        EXPECT_EQ(
+            s.e.find("parts/grip/grip camo")->getComponent<engine::SpriteRenderer>()->sprite(),
+            "plate_0");
+    }
+}
+
+TEST(Customisation, ArrangementCodesSwitchTheirTargets) {
+    // code -> targets 0..4 afterwards (all start on; 'x' marks an empty entry left alone)
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, "11111"},  {1, "10011"},   {2, "01011"},   {3, "00111"}, {11, "11111"},
+        {77, "01111"}, {112, "11110"}, {357, "11111"}, {5, "11111"}};
+    for (const auto& [code, want] : cases) {
+        engine::Engine e;
+        e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+        e.service<engine::Settings>().setInt("arrangement", code);
+        std::vector<engine::GameObject*> targets;
+        for (int i = 0; i < 5; ++i) targets.push_back(&e.createObject("t" + std::to_string(i)));
+        if (code == 112) targets[4]->setActive(true);
+        auto& holder = e.createObject("holder");
+        holder.setActive(false);
+        auto& c = holder.addComponent<SetActiveObject>();
+        c.ImeObjekta = "arrangement";
+        for (auto* t : targets) c.GmTarget.push_back(t->ref());
+        holder.setActive(true);
+        std::string got;
+        for (auto* t : targets) got += t->activeSelf() ? '1' : '0';
+        EXPECT_EQ(got, want) << "code " << code;
+    }
+}
+
+TEST(Customisation, ShortTargetListsAndEmptyEntriesAreSkipped) {
+    engine::Engine e;
+    e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+    e.service<engine::Settings>().setInt("k", 3);
+    auto& holder = e.createObject("holder");
+    holder.setActive(false);
+    auto& c = holder.addComponent<SetActiveObject>();
+    c.ImeObjekta = "k";
+    c.GmTarget = {e.createObject("only").ref(), engine::Ref<engine::GameObject>()};
+    EXPECT_NO_THROW(holder.setActive(true));
+    EXPECT_FALSE(e.findAnyByPath("only")->activeSelf());
+}
+
+TEST(Customisation, OnOffFollowsWhatIsShownAfterAReload) {
+    GunScene s(gametest::kMenu);
+    s.settings().setInt("revolver rail", 1);
+    s.run(2);
+    openStyle(s);
+    s.run(1);
+    ASSERT_TRUE(s.e.find(kSection + "/preview/sight rail"));
+    click(s, kSection + "/rail switch");
+    EXPECT_FALSE(s.e.find(kSection + "/preview/sight rail"))
+        << "shown, so the first press hides it";
+    EXPECT_EQ(s.settings().getInt("revolver rail"), 2);
+    EXPECT_FALSE(
+        s.e.find(kSection + "/sights/post")->getComponent<engine::Button>()->interactable());
+    click(s, kSection + "/rail switch");
+    EXPECT_EQ(s.settings().getInt("revolver rail"), 1);
+    EXPECT_TRUE(
+        s.e.find(kSection + "/sights/post")->getComponent<engine::Button>()->interactable());
+}
+
+TEST(Customisation, ButtonGroupEnabledWhenTheStoredValueMatchesAbsentReadingZero) {
+    engine::Engine e;
+    e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+    auto& holder = e.createObject("holder");
+    auto& b = e.createObject("b").addComponent<engine::Button>();
+    b.setInteractable(false);
+    auto& group = holder.addComponent<quindrel::ButtonInteractable>();
+    group.buttons = {b.refAs(&b)};
+    group.imepuske = "absent";
+    enginetest::step(e);
+    EXPECT_TRUE(b.interactable()) << "PrefsBroj 0 equals an absent key";
+    group.SetButtonsInteractable();
+    EXPECT_FALSE(b.interactable());
+    group.SetButtonsInteractable();
+    EXPECT_TRUE(b.interactable());
+}
+
+TEST(Customisation, TheListKeepsItsRestoredScrollPosition) {
+    // -1: no value stored, a first visit, which opens the list at its top (1).
+    for (float stored : {-1.0f, 0.0f, 0.4f, 1.0f}) {
+        GunScene s(-1);
+        auto list = s.e.buildList();
+        while (list.size() < 30) list.push_back(list[1]);
+        s.e.setBuildList(list);
+        if (stored >= 0) s.settings().setFloat("ScrollBar", stored);
+        s.e.loadScene(0);
+        s.run(90);
+        auto bar = s.e.find("Canvas/list/scrollbar")->getComponent<engine::Scrollbar>();
+        EXPECT_NEAR(bar->value(), stored < 0 ? 1.0f : stored, 1e-4)
+            << "no drift off the restored place";
+    }
+}
+
+TEST(Customisation, OutOfRangeChoicesAndKeysChangeAndStoreNothing) {
+    struct Case {
+        int brojPuske, choice;
+        const char* shown;  // the sprite afterwards; "a" is the scene's
+        bool stored;
+    };
+    const std::vector<Case> cases = {{0, 1, "b", true},   {8, 0, "a", true},  {9, 1, "a", false},
+                                     {-1, 1, "a", false}, {0, 2, "a", false}, {0, -1, "a", false}};
+    for (const Case& c : cases) {
+        engine::Engine e;
+        auto& settings =
+            e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+        auto& object = e.createObject("camo");
+        object.addComponent<engine::Image>().setSprite("a");
+        auto& camo = object.addComponent<quindrel::SaveCamo>();
+        camo.brojPuske = c.brojPuske;
+        camo.sprites = {"a", "b"};
+        enginetest::step(e);
+        camo.SaveCamo_(c.choice);
+        EXPECT_EQ(settings.hasKey("camo" + std::to_string(c.brojPuske)), c.stored)
+            << c.brojPuske << " " << c.choice;
+        EXPECT_EQ(object.getComponent<engine::Image>()->sprite(), c.shown)
+            << c.brojPuske << " " << c.choice;
+    }
+}
+
+TEST(Customisation, TheGamesScrollbarOwnsTheNameTheEnginesControlHasAnother) {
+    GunScene s(-1);
+    const auto& registry = s.e.service<engine::Registry>();
+    ASSERT_TRUE(registry.find("Scrollbar"));
+    EXPECT_EQ(registry.find("Scrollbar")->type, std::type_index(typeid(quindrel::Scrollbar)));
+    EXPECT_EQ(registry.find("UiScrollbar")->type, std::type_index(typeid(engine::Scrollbar)));
+}
