@@ -41,6 +41,7 @@ void registerShell(engine::Registry& r) {
         .field("content", &GunList::content)
         .field("entry", &GunList::entry)
         .field("customPanel", &GunList::customPanel)
+        .field("loader", &GunList::loader)
         .field("spacing", &GunList::spacing)
         .op("Customise", &GunList::Customise)
         .op("CloseCustomise", &GunList::CloseCustomise);

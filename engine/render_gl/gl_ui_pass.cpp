@@ -13,6 +13,12 @@ namespace engine {
 
 namespace {
 
+// The object's turn about the screen's normal, in radians (counter-clockwise on screen).
+float screenTurn(const GameObject& object) {
+    const Quat q = object.transform().rotation();
+    return std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.y * q.y + q.z * q.z));
+}
+
 void collectCanvases(const GameObject& object, std::vector<const Canvas*>& out) {
     if (object.destroyed() || !object.activeInHierarchy()) return;
     if (const Canvas* c = componentOf<Canvas>(object)) {
@@ -116,7 +122,10 @@ void GlUiPass::visit(const GameObject& object, const RectLayout& parent, bool to
             if (flat) {
                 quad(own.rect, Vec4(0, 0, 1, 1), color, textures_.white().id(), true);
             } else if (textures_.resolve(image->image(), image->sprite(), sprite)) {
-                quad(own.rect, sprite.uv, color, sprite.texture->id(), sprite.opaque);
+                // A sprite turns with its object about the screen's normal (a spinner); its
+                // rect, and so what it catches, stays upright.
+                quad(own.rect, sprite.uv, color, sprite.texture->id(), sprite.opaque,
+                     screenTurn(object));
             } else {
                 // A sprite that does not resolve (reported once) marks its place.
                 quad(own.rect, Vec4(0, 0, 1, 1), GlColor::premultiplied({1, 0, 1, tint.a}),
@@ -149,13 +158,22 @@ void GlUiPass::applyClip(const Clip& clip) {
               std::max(0, whole(y1) - whole(y0)));
 }
 
-void GlUiPass::quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels) {
+void GlUiPass::quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels,
+                    float turn) {
     const GlQuadStyle style = styleFor(programs_, programs_.tinted.id(), opaqueTexels, color);
     batch_.use(style.program, texture, style.blend);
-    const Vec3 corners[4] = {{r.x, r.y, 0},
-                             {r.x + r.width, r.y, 0},
-                             {r.x + r.width, r.y + r.height, 0},
-                             {r.x, r.y + r.height, 0}};
+    Vec3 corners[4] = {{r.x, r.y, 0},
+                       {r.x + r.width, r.y, 0},
+                       {r.x + r.width, r.y + r.height, 0},
+                       {r.x, r.y + r.height, 0}};
+    if (turn != 0) {
+        const Vec2 c = r.center();
+        const float cs = std::cos(turn), sn = std::sin(turn);
+        for (Vec3& p : corners) {
+            const Vec2 d = Vec2(p) - c;
+            p = Vec3(c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs, 0);
+        }
+    }
     GlVertex q[4];
     makeQuad(q, corners, uv, color);
     batch_.add(q);

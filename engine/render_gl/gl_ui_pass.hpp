@@ -38,7 +38,9 @@ class GlUiPass {
     void visit(const GameObject& object, const RectLayout& parent, bool top, Clip clip);
     void drawText(const Text& text);
     void applyClip(const Clip& clip);
-    void quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels);
+    /// `turn`: radians counter-clockwise about the rect's centre.
+    void quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels,
+              float turn = 0);
 
     GlTextureCache& textures_;
     GlGlyphAtlas& glyphs_;

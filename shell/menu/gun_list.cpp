@@ -4,7 +4,6 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "shell/scene_button.hpp"
 
 namespace quindrel {
 
@@ -31,7 +30,13 @@ void GunList::onWake() {
                 image->setSprite(scene.iconSprite);
             }
         }
-        item.getComponent<SceneButton>()->buildIndex = static_cast<int>(i);
+        const int index = static_cast<int>(i);
+        item.getComponent<engine::Button>()->onClick().addListener([self, index] {
+            if (self->loader)
+                self->loader->myLoadLevel(index);
+            else
+                self->engine().loadScene(index);
+        });
         if (auto custom = item.child("customise")) {
             bool has = customPanel && customPanel->gameObject().child("guns/" + scene.name);
             custom->setActive(has);

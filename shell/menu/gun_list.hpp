@@ -5,13 +5,15 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "shell/loading/start_scene_cs.hpp"
 #include "shell/panels/show_hidable.hpp"
 
 namespace quindrel {
 
 /// Each entry is a copy of `entry` (inactive in the scene) under `content`, named after its
 /// scene: its "label" shows the scene's title (its name when it has none), its "icon" the
-/// scene's picture (switched off when it has none), its SceneButton opens the scene, and its
+/// scene's picture (switched off when it has none), its button opens the scene through `loader`
+/// (behind the loading overlay, keeping the list's position; at once when there is none), and its
 /// "customise" button opens the section of `customPanel` named after the scene ("guns/NAME")
 /// (switched off when there is no such child).
 class GunList : public engine::ScriptComponent {
@@ -21,6 +23,7 @@ class GunList : public engine::ScriptComponent {
     engine::Ref<engine::RectTransform> content;
     engine::Ref<engine::GameObject> entry;
     engine::Ref<ShowHidable> customPanel;
+    engine::Ref<StartSceneCS> loader;
     float spacing = 260;  ///< canvas units from one entry to the next
 
     /// Shows the customisation of the gun whose scene is called `name`.

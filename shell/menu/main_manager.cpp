@@ -5,6 +5,7 @@
 #include "engine/animation/animator.hpp"
 #include "engine/app/application.hpp"
 #include "shell/dialog/shared_manager.hpp"
+#include "shell/rate/morerate.hpp"
 
 namespace quindrel {
 
@@ -25,8 +26,7 @@ void MainManager::RateApp() {
     engine::Engine* e = &engine();
     SharedManager::PopUpPanel()->ShowAsConfirmation(
         "Rate us", "Rate our game on store?", [e](bool yes) {
-            auto& app = e->service<engine::Application>();
-            if (yes) app.openUrl("market://details?id=" + std::string(app.packageIdentifier()));
+            if (yes) morerate::rated(*e, "");
         });
 }
 
@@ -34,7 +34,9 @@ void MainManager::MoreApps() {
     engine::Engine* e = &engine();
     SharedManager::PopUpPanel()->ShowAsConfirmation(
         "More Games", "Check our other games on store?", [e](bool yes) {
-            if (yes) e->service<engine::Application>().openUrl("market://search?q=pub:Tessaloo");
+            if (yes)
+                e->service<engine::Application>().openUrl(std::string("market://search?q=pub:") +
+                                                          QUINDREL_MORE_GAMES_PUBLISHER);
         });
 }
 

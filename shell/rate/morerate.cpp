@@ -26,10 +26,14 @@ engine::Routine morerate::RateUsAnim() {
     i = -2;
 }
 
-void morerate::RateApp() {
-    engine().service<engine::Application>().openUrl("market://details?id=" + packageName);
-    engine().service<engine::Settings>().setString("rateClicked", "yes");
+void morerate::rated(engine::Engine& e, const std::string& packageName) {
+    engine::Application& app = e.service<engine::Application>();
+    app.openUrl("market://details?id=" +
+                (packageName.empty() ? std::string(app.packageIdentifier()) : packageName));
+    e.service<engine::Settings>().setString("rateClicked", "yes");
 }
+
+void morerate::RateApp() { rated(engine(), packageName); }
 
 void morerate::MoreApps() {
     engine().service<engine::Application>().openUrl(std::string("market://search?q=pub:") +

@@ -15,10 +15,15 @@ class morerate : public engine::ScriptComponent {
 
     /// Set in the scene; nothing reads it.
     std::string DeveloperName;
-    /// The app's store entry.
+    /// The app's store entry; empty for the build's package identifier.
     std::string packageName;
     /// Visits of the menu in this run of the app (memory only).
     static int i;
+
+    /// Opens the store entry of `packageName` (the build's package identifier when empty) and
+    /// stores that the player has rated: the reminder stops for good. The menu's rate prompt
+    /// ends here too.
+    static void rated(engine::Engine& engine, const std::string& packageName);
 
     virtual void RateApp();
     virtual void MoreApps();
