@@ -12,7 +12,10 @@
 #include "engine/scene/scene_loader.hpp"
 #include "engine/ui/register_ui.hpp"
 #include "shell/register_shell.hpp"
+#include "weapons/gadgets/register_gadgets.hpp"
+#include "weapons/launcher/register_launcher.hpp"
 #include "weapons/revolver/register_revolver.hpp"
+#include "weapons/two_barrel/register_two_barrel.hpp"
 #include "weapons/zoom/register_zoom.hpp"
 
 namespace quindrel {
@@ -29,6 +32,9 @@ void registerAll(engine::Registry& registry) {
     engine::registerUi(registry);
     registerRevolver(registry);
     registerZoom(registry);
+    registerLauncher(registry);
+    registerTwoBarrel(registry);
+    registerGadgets(registry);
     registerControls(registry);
     registerShell(registry);
 }
@@ -36,7 +42,8 @@ void registerAll(engine::Registry& registry) {
 }  // namespace
 
 std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
-    std::vector<engine::SceneInfo> buildList = engine::readBuildList(root + "/game/scenes/build.json");
+    std::vector<engine::SceneInfo> buildList =
+        engine::readBuildList(root + "/game/scenes/build.json");
     e.setBuildList(buildList);
     registerAll(e.setService(std::make_unique<engine::Registry>()));
     engine::installSceneLoader(e, "game/scenes");
