@@ -23,8 +23,8 @@ quindrel::Launcher& launcher(GunScene& s) {
 engine::Vec3 tray(GunScene& s) {
     return s.e.findWithTag("launcher ammo")->transform().localPosition();
 }
-constexpr float kTrayRest = -1.9f;
-constexpr float kTrayRaised = -1.9f + 8;  // kolikoGore 8: up and out of view
+constexpr float kTrayRest = 2.9f;
+constexpr float kTrayRaised = 2.9f + 8;  // kolikoGore 8: up and out of view
 Frames clipPlays(GunScene& s, const std::string& object, const std::string& clip) {
     Frames out;
     for (const auto& j : s.events("clip", object))
