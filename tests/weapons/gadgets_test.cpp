@@ -159,3 +159,26 @@ TEST(PartMover, LockAndInputBlock) {
         EXPECT_EQ(hidden, c.moves) << c.what;
     }
 }
+
+TEST(Gadgets, ScenesThatLackAPartKeepWorking) {
+    // A light without its companion, beam or sound still switches; a part naming a clip it does
+    // not have says so once and ignores touches.
+    std::string file = GunScene::editedScene(kCarbine, [](auto& doc) {
+        auto& light = GunScene::componentIn(GunScene::objectIn(doc, kLight), "lightsOnOff");
+        light.erase("button");
+        light.erase("LightSlika");
+        light.erase("sound");
+        GunScene::componentIn(GunScene::objectIn(doc, kGate), "PlaySingleAnim")["ImeAnimacije"] =
+            "gate swing";
+    });
+    GunScene s(-1,
+               "20 tap parts/gun light\n30 tap parts/loading gate\n40 tap parts/loading gate\n");
+    s.e.loadSceneFile(file);
+    s.run(60);
+    EXPECT_TRUE(s.e.find(kLight)->getComponent<quindrel::lightsOnOff>()->isOn);
+    EXPECT_TRUE(s.frames("clip", kGate).empty());
+    EXPECT_EQ(
+        s.logs(),
+        "PlaySingleAnim on 'parts/loading gate': no animation player with a clip 'gate swing'; "
+        "touches do nothing\n");
+}

@@ -213,3 +213,15 @@ TEST(Launcher, ReloadingAfterTheShellIsGoneAndTheSceneLeftMidShot) {
     EXPECT_EQ(explosions(s), Frames{108}) << "the second shot ended with its scene";
     EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }
+
+TEST(Launcher, WithoutTheAmmunitionObjectItStillLoadsAndFires) {
+    std::string file = GunScene::editedScene(
+        kLauncher, [](auto& doc) { GunScene::objectIn(doc, "launcher ammo").erase("tag"); });
+    GunScene s(-1, std::string(kLoad) + "60 tap launcher gun/receiver\n");
+    s.e.loadSceneFile(file);
+    s.run(200);
+    EXPECT_EQ(explosions(s), Frames{108});
+    EXPECT_EQ(s.frames("active", kTarget, "value", true).size(), 1u);
+    EXPECT_EQ(s.events("log").size(), 1u)
+        << "one warning at the start, nothing every frame: " << s.logs();
+}

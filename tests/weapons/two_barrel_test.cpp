@@ -149,3 +149,16 @@ TEST(TwoBarrel, TheControllerCountsTheGunsCapacity) {
     EXPECT_EQ(quindrel::Prebacaj::countt, 2);
     EXPECT_TRUE(labels(s).empty()) << "the label keeps the scene's text until a cartridge moves";
 }
+
+TEST(TwoBarrel, ACartridgeWithoutItsClipsStillComesBackAndCounts) {
+    std::string file = GunScene::editedScene(kTwoBarrel, [](auto& doc) {
+        auto& comps = GunScene::objectIn(doc, "parts/hinge/bullet2")["components"];
+        comps.erase(comps.begin());  // its animation player
+    });
+    GunScene s(-1, "20 tap parts\n70 tap parts/hinge/bullet2\n75 tap parts\n");
+    s.e.loadSceneFile(file);
+    s.run(200);
+    EXPECT_EQ(labels(s), (Texts{"x 1", "x 2"}));
+    EXPECT_EQ(plays(s, "parts", "cev close"), Frames{148}) << "the closing did not wait forever";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}

@@ -18,10 +18,11 @@ void lightsOnOff::onTick() {
 }
 
 void lightsOnOff::UkljuciSvetlo() {
+    // What the scene left unset is skipped: the light still switches.
     isOn = !isOn;
-    button->setActive(isOn != inverseButton);
-    LightSlika->setActive(isOn);
-    sound->play();
+    if (button) button->setActive(isOn != inverseButton);
+    if (LightSlika) LightSlika->setActive(isOn);
+    if (sound) sound->play();
 }
 
 }  // namespace quindrel

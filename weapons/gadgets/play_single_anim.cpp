@@ -6,7 +6,13 @@ namespace quindrel {
 
 void PlaySingleAnim::onStart() {
     anim = gameObject().getComponent<engine::Animation>();
-    animLenght = anim->clipLength(ImeAnimacije);
+    if (engine::AnimationState* clip = anim ? anim->findState(ImeAnimacije) : nullptr)
+        animLenght = clip->length();
+    else
+        engine().log("PlaySingleAnim on '" + gameObject().path() +
+                         "': no animation player with a clip '" + ImeAnimacije +
+                         "'; touches do nothing",
+                     engine::LogLevel::Warning);
 }
 
 void PlaySingleAnim::onTick() {
@@ -19,11 +25,12 @@ void PlaySingleAnim::onTick() {
 }
 
 void PlaySingleAnim::myPlayAnimtion() {
-    engine::AnimationState& clip = anim->state(ImeAnimacije);
+    engine::AnimationState* clip = anim ? anim->findState(ImeAnimacije) : nullptr;
+    if (!clip) return;
     isOn = !isOn;
     delay = false;
-    clip.setTime(isOn ? 0 : animLenght);
-    clip.setSpeed(isOn ? 1 : -1);
+    clip->setTime(isOn ? 0 : animLenght);
+    clip->setSpeed(isOn ? 1 : -1);
     anim->play(ImeAnimacije);
     startRoutine(myWait());
 }

@@ -25,12 +25,19 @@ engine::Animation& animationOf(const GameObject& object) {
 
 void Launcher::onStart() {
     engine::Engine& e = engine();
-    StartPos = e.findWithTag("launcher ammo")->transform().localPosition();
-    EndPos = {StartPos.x, StartPos.y + kolikoGore, StartPos.z};
-    prebacaj = e.findWithTag("ok")->getComponent<Prebacaj>();
     launcher_ammo = e.findWithTag("launcher ammo");
+    if (launcher_ammo) StartPos = launcher_ammo->transform().localPosition();
+    EndPos = {StartPos.x, StartPos.y + kolikoGore, StartPos.z};
+    if (Ref<GameObject> ok = e.findWithTag("ok")) prebacaj = ok->getComponent<Prebacaj>();
     launcher = e.findWithTag("launcher");
-    cameraOptions = e.findWithTag("camera options")->getComponent<engine::Camera>();
+    if (Ref<GameObject> options = e.findWithTag("camera options"))
+        cameraOptions = options->getComponent<engine::Camera>();
+    if (!launcher_ammo || !launcher || !prebacaj || !cameraOptions)
+        e.log("Launcher on '" + gameObject().path() +
+                  "': the scene lacks an object tagged \"launcher ammo\", \"launcher\", \"ok\" "
+                  "(with the "
+                  "revolver controller) or \"camera options\" (with a camera)",
+              engine::LogLevel::Warning);
 }
 
 void Launcher::onTick() {
@@ -39,11 +46,16 @@ void Launcher::onTick() {
         for (const engine::Touch& touch : e.input().touches()) {
             if (touch.phase != engine::TouchPhase::Began) continue;
             GameObject* seen = engine::touchedObject(e, *engine::mainCamera(e), touch);
-            GameObject* seenByOptions = engine::touchedObject(e, *cameraOptions, touch);
             if (seen && (seen == &gameObject() || seen == okidac.get())) startRoutine(Fire());
-            if (seenByOptions && seenByOptions == AmmunitionColider.get()) TestAnimClone();
+            // A scene without the options camera or the target cannot load; it still fires.
+            if (!cameraOptions || !AmmunitionColider) continue;
+            if (engine::touchedObject(e, *cameraOptions, touch) == AmmunitionColider.get())
+                TestAnimClone();
         }
     }
+    // Without the body or the ammunition there is nothing to follow: the placement stops here
+    // rather than failing every frame.
+    if (!launcher || !launcher_ammo) return;
     const float x = launcher->transform().localPosition().x;
     if (x != LauncherStartPosX && !isInView && !hide_once) {
         startRoutine(MoveObject(launcher_ammo, StartPos, EndPos, 0.3f));
@@ -58,9 +70,9 @@ void Launcher::onTick() {
 
 Routine Launcher::Fire() {
     // One shell, one shot: a second touch while the first shell flies has nothing to fire, and
-    // must not restart the clips of a shell that is about to be gone.
+    // must not restart the clips of a shell that is about to be gone. (The flag is set once the
+    // clips play, so that a scene lacking one leaves the launcher as it was.)
     if (!isLoaded || flying) co_return;
-    flying = true;
     engine::Engine& e = engine();
     // Held by handle: the camera could be gone when the shot's later steps run.
     const Ref<engine::Animation> view =
@@ -72,6 +84,7 @@ Routine Launcher::Fire() {
         shell.state("ammo fire").setSpeed(1 / prebacaj->sliderValue());
         shell.play("ammo fire");
     }
+    flying = true;
     co_await engine::waitSeconds(0.8 * prebacaj->sliderValue());
     if (clone) e.destroy(*clone);
     clone = {};

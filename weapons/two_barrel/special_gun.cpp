@@ -17,9 +17,16 @@ void SpecialGun::onStart() {
     isOn = true;
     isFinished1 = true;
     isFinished2 = true;
-    text = engine().find("Canvas/Text")->getComponent<engine::Text>();
+    // A scene lacking the label or a clip still opens, loads and counts; it says what it lacks.
+    if (engine::Ref<engine::GameObject> label = engine().find("Canvas/Text"))
+        text = label->getComponent<engine::Text>();
     anim = gameObject().getComponent<engine::Animation>();
-    animLenght = anim->clipLength("cev open");
+    engine::AnimationState* open = anim ? anim->findState("cev open") : nullptr;
+    animLenght = open ? open->length() : 0;
+    if (!text || !open)
+        engine().log("SpecialGun on '" + gameObject().path() +
+                         "': the scene lacks the label \"Canvas/Text\" or the clip \"cev open\"",
+                     engine::LogLevel::Warning);
 }
 
 void SpecialGun::onTick() {
@@ -47,9 +54,7 @@ void SpecialGun::touchCartridge(int cartridge) {
     if (!(cartridge == 1 ? isFinished1 : isFinished2)) return;
     const std::string name = "bullet" + std::to_string(cartridge);
     if (!ejected) {
-        (cartridge == 1 ? bullet1 : bullet2)
-            ->getComponent<engine::Animation>()
-            ->play(name + " eject");
+        play(cartridge == 1 ? bullet1 : bullet2, name + " eject");
         startRoutine(cartridge == 1 ? CreateBullet1() : CreateBullet2());
     } else {
         load(cartridge);
@@ -60,12 +65,18 @@ void SpecialGun::touchCartridge(int cartridge) {
 void SpecialGun::load(int cartridge) {
     setCount(Prebacaj::countt + 1);
     const std::string name = "bullet" + std::to_string(cartridge);
-    (cartridge == 1 ? bullet1 : bullet2)->getComponent<engine::Animation>()->play(name + " load");
+    play(cartridge == 1 ? bullet1 : bullet2, name + " load");
+}
+
+void SpecialGun::play(const engine::Ref<engine::GameObject>& object, const std::string& clip) {
+    if (!object) return;
+    if (engine::Ref<engine::Animation> player = object->getComponent<engine::Animation>())
+        if (player->findState(clip)) player->play(clip);
 }
 
 void SpecialGun::setCount(int count) {
     Prebacaj::countt = std::clamp(count, 0, kBarrels);
-    text->setText("x " + std::to_string(Prebacaj::countt));
+    if (text) text->setText("x " + std::to_string(Prebacaj::countt));
 }
 
 Routine SpecialGun::myWait() {
@@ -76,7 +87,7 @@ Routine SpecialGun::myWait() {
 
 Routine SpecialGun::PlayAnim() {
     if (isOn) {
-        anim->play("cev open");
+        play(gameObject().ref(), "cev open");
         isOpen = true;
         ejected1 = false;
         isOn = !isOn;
@@ -96,7 +107,7 @@ Routine SpecialGun::PlayAnim() {
         loaded = true;
     }
     if (loaded) co_await engine::waitSeconds(0.3);
-    anim->play("cev close");
+    play(gameObject().ref(), "cev close");
     isOpen = false;
     ejected2 = false;
     isOn = !isOn;
@@ -116,14 +127,14 @@ Routine SpecialGun::freshCartridge(int cartridge) {
     engine::Ref<engine::GameObject> shell = cartridge == 1 ? shell1 : shell2;
     finished = false;
     co_await engine::waitSeconds(0.8);
-    shell->setActive(false);
+    if (shell) shell->setActive(false);
     setCount(Prebacaj::countt - 1);
     co_await engine::waitSeconds(0.2);
-    shell->setActive(true);
-    (cartridge == 1 ? zrno1 : zrno2)->getComponent<engine::Renderer>()->setEnabled(true);
-    (cartridge == 1 ? bullet1 : bullet2)
-        ->getComponent<engine::Animation>()
-        ->play("bullet" + std::to_string(cartridge) + " in");
+    if (shell) shell->setActive(true);
+    if (engine::Ref<engine::GameObject> zrno = cartridge == 1 ? zrno1 : zrno2)
+        if (engine::Ref<engine::Renderer> mesh = zrno->getComponent<engine::Renderer>())
+            mesh->setEnabled(true);
+    play(cartridge == 1 ? bullet1 : bullet2, "bullet" + std::to_string(cartridge) + " in");
     finished = true;
 }
 

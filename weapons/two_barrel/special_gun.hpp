@@ -2,6 +2,8 @@
 // cartridge of the open gun takes it out or puts it back, and the count of cartridges follows.
 #pragma once
 
+#include <string>
+
 #include "engine/animation/animation.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/text.hpp"
@@ -42,6 +44,9 @@ class SpecialGun : public engine::ScriptComponent {
     void load(int cartridge);
     engine::Routine freshCartridge(int cartridge);
     void setCount(int count);
+    /// Plays a clip of an object's animation player; one the scene lacks is skipped, so that a
+    /// cartridge's routine always ends.
+    void play(const engine::Ref<engine::GameObject>& object, const std::string& clip);
 
     engine::Ref<engine::Animation> anim;
     bool delay = true;
