@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/animation/animation.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "tests/support/gun_scene.hpp"
 
@@ -224,4 +225,23 @@ TEST(Launcher, WithoutTheAmmunitionObjectItStillLoadsAndFires) {
     EXPECT_EQ(s.frames("active", kTarget, "value", true).size(), 1u);
     EXPECT_EQ(s.events("log").size(), 1u)
         << "one warning at the start, nothing every frame: " << s.logs();
+}
+
+TEST(Launcher, RevolverButtonsAreLeftOutOfTheNonRevolverScenes) {
+    // The controller is there for its shared fields; its fire and reload would shoot a revolver
+    // round and refill the count, so neither button can be pressed in these scenes.
+    for (int scene : {gametest::kLauncher, gametest::kTwoBarrel}) {
+        GunScene s(scene,
+                   "30 click Canvas/status/fire button\n40 click Canvas/status/reload button\n");
+        s.run(300);
+        EXPECT_FALSE(s.e.findWithTag("ok")->getComponent<engine::Collider>())
+            << "nothing to touch: " << scene;
+        const int count = quindrel::Prebacaj::countt;
+        EXPECT_EQ(count, scene == gametest::kLauncher ? 1 : 2) << scene;
+        EXPECT_TRUE(s.events("clip", "parts").empty()) << scene;
+        EXPECT_TRUE(s.events("sound", "sounds/fire").empty()) << scene;
+        EXPECT_TRUE(s.events("sound", "sounds/hammerAttackSound").empty()) << scene;
+        EXPECT_FALSE(s.e.findWithTag("ok")->getComponent<quindrel::Prebacaj>()->reloading())
+            << scene;
+    }
 }
