@@ -2,8 +2,8 @@
 // through the flight and the explosion, and the two-barrel gun's two ejects with their fresh
 // cartridges. Only those frames are timed; the rest of each cycle resets the gun.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <string>
 
 #include "engine/app/headless_app.hpp"
@@ -18,7 +18,13 @@
 namespace {
 
 constexpr double kDt = 1.0 / 60;
-using Clock = std::chrono::steady_clock;
+
+/// This thread's CPU time in seconds: the figure the frame budget is set in.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Scene {
     engine::Engine e;
@@ -51,12 +57,12 @@ struct Scene {
     }
 };
 
-/// Runs `busy` (which steps `frames` frames) timed, reports the time as the iteration's.
+/// Runs `busy` and reports the CPU time it took as the iteration's time.
 template <class F>
 void timed(benchmark::State& state, double& total, F busy) {
-    auto from = Clock::now();
+    const double from = cpuSeconds();
     busy();
-    double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    const double seconds = cpuSeconds() - from;
     total += seconds;
     state.SetIterationTime(seconds);
 }
