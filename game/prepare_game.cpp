@@ -16,7 +16,10 @@
 #include "shell/loading/register_loading.hpp"
 #include "shell/rate/register_rate.hpp"
 #include "shell/register_shell.hpp"
+#include "weapons/gadgets/register_gadgets.hpp"
+#include "weapons/launcher/register_launcher.hpp"
 #include "weapons/revolver/register_revolver.hpp"
+#include "weapons/two_barrel/register_two_barrel.hpp"
 #include "weapons/zoom/register_zoom.hpp"
 
 namespace quindrel {
@@ -33,6 +36,9 @@ void registerAll(engine::Registry& registry) {
     engine::registerUi(registry);
     registerRevolver(registry);
     registerZoom(registry);
+    registerLauncher(registry);
+    registerTwoBarrel(registry);
+    registerGadgets(registry);
     registerControls(registry);
     registerCustomisation(registry);
     registerShell(registry);

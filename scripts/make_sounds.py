@@ -108,6 +108,54 @@ def write(name, track):
         w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, v)) * 32767)) for v in track))
 
 
+def other_guns():
+    """The grenade launcher, the two-barrel gun, the carbine, the hunting revolver and gadgets."""
+    rng = random.Random(2207)
+
+    # The launcher: a hollow "thoonk" of a low-pressure round leaving a wide tube, the round
+    # seated in the breech, the pump's slide and latch, and the explosion downrange.
+    pop = mix(gain(tone(140, 0.35, 0.06, sweep=-1.6), 1.0), decay(lowpass(noise(0.3, rng), 900), 0.05),
+              gain(decay(highpass(noise(0.03, rng), 2500), 0.004), 0.3))
+    write("launcher_fire.wav", pop)
+    seat = mix(click(rng, 0.012, 1500), gain(ring([(900, 0.6), (1500, 0.4), (2600, 0.2)], 0.25, 0.05), 0.7))
+    write("launcher_load.wav", seat)
+    slide = decay(lowpass(highpass(noise(0.2, rng), 500), 3500), 0.09, attack=0.03)
+    clack = mix(click(rng, 0.012, 2000), gain(ring([(1700, 0.6), (2900, 0.3)], 0.15, 0.03), 0.6))
+    write("launcher_pump.wav", mix(gain(slide, 0.6), delay(clack, 0.12)))
+    boom = mix(decay(lowpass(noise(2.2, rng), 700), 0.35, attack=0.004),
+               gain(decay(lowpass(noise(2.2, rng), 150), 0.7, attack=0.01), 1.4),
+               gain(tone(48, 1.6, 0.4, sweep=-0.3), 0.8),
+               gain(decay(highpass(noise(0.08, rng), 1800), 0.02), 0.4))
+    write("explosion.wav", boom)
+
+    # The two-barrel gun: the action breaking open and snapping shut, a spent shell pulled from
+    # its chamber, a fresh one set at the breech and pushed home.
+    snap = mix(click(rng, 0.01, 2500), gain(ring([(2100, 0.6), (3500, 0.35), (5200, 0.2)], 0.25, 0.04), 0.7))
+    write("break_open.wav", mix(gain(decay(lowpass(noise(0.15, rng), 2500), 0.05), 0.5), delay(snap, 0.05)))
+    write("break_close.wav", mix(gain(snap, 1.0), delay(gain(click(rng, 0.01, 1200), 0.8), 0.03)))
+    pull = mix(decay(highpass(noise(0.12, rng), 1500), 0.04, attack=0.01), delay(gain(ring(
+        [(2600, 0.5), (4100, 0.3)], 0.2, 0.04), 0.4), 0.1))
+    write("shell_pull.wav", pull)
+    write("shell_set.wav", mix(decay(lowpass(noise(0.06, rng), 3000), 0.015), gain(tone(600, 0.08, 0.02), 0.3)))
+    write("shell_home.wav", mix(click(rng, 0.01, 900), gain(tone(320, 0.12, 0.03), 0.5)))
+
+    # The carbine: a longer barrel's sharper crack with a ringing tail; the hunting revolver: a
+    # heavy magnum's deep boom.
+    crack = decay(highpass(noise(0.05, rng), 4000), 0.003)
+    body = decay(lowpass(noise(1.0, rng), 3200), 0.06)
+    tail = decay(lowpass(noise(1.2, rng), 900), 0.35)
+    write("carbine_fire.wav", mix(crack, gain(body, 0.9), gain(tail, 0.5), gain(tone(130, 0.3, 0.05), 0.5)))
+    blast = decay(lowpass(noise(1.2, rng), 1600), 0.12)
+    low = decay(lowpass(noise(1.2, rng), 200), 0.4)
+    write("magnum_fire.wav", mix(gain(crack, 0.6), blast, gain(low, 1.0), gain(tone(70, 0.7, 0.12, sweep=-0.8), 1.0)))
+
+    # Gadgets: the light's switch, the loading gate's spring click, the stock's slide and lock.
+    write("light_switch.wav", mix(click(rng, 0.006, 3500), delay(gain(click(rng, 0.005, 5000), 0.5), 0.025)))
+    write("gate_click.wav", mix(click(rng, 0.008, 2200), gain(ring([(3100, 0.5), (4800, 0.3)], 0.1, 0.02), 0.5)))
+    stock = decay(lowpass(highpass(noise(0.25, rng), 700), 4000), 0.12, attack=0.04)
+    write("stock_slide.wav", mix(gain(stock, 0.5), delay(clack, 0.2)))
+
+
 def main():
     rng = random.Random(1873)
 
@@ -153,6 +201,7 @@ def main():
 
     # A soft button tick for the menus.
     write("ui_tick.wav", decay(tone(1800, 0.05, 0.008), 0.008))
+    other_guns()
     return 0
 
 

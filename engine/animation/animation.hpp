@@ -25,7 +25,8 @@ class AnimationState {
     /// Clip seconds per second; negative plays backwards.
     float speed() const { return speed_; }
     void setSpeed(float speed) { speed_ = speed; }
-    /// The time in the clip, in clip seconds. Setting it moves a playing clip there at once.
+    /// The time in the clip, in clip seconds. Setting it moves a playing clip there at once. A
+    /// clip that plays once and has ended reads 0 again (as after stop()), not its length.
     float time() const { return static_cast<float>(head_.time); }
     void setTime(float time) { head_.reset(time); }
     float normalizedTime() const { return length() > 0 ? time() / length() : 0.0f; }

@@ -130,16 +130,17 @@ TEST(Menu, GunListHasEveryBuildEntryAfterTheMenuWithItsTitleAndPicture) {
     EXPECT_FALSE(entry->child("customise")->activeSelf()) << "no customisation section for it";
     entry->getComponent<engine::Button>()->click();
     s.run(3);
-    EXPECT_EQ(s.e.sceneIndex(), 3);
+    EXPECT_EQ(s.e.sceneIndex(), static_cast<int>(list.size()) - 1);
 }
 
 TEST(Menu, EveryGunOpensFromTheMenuAndItsBackButtonReturns) {
     GunScene s(gametest::kMenu);
     s.run(2);
-    for (const char* gun : {"revolver", "snub"}) {
-        s.e.find(std::string("Canvas/list/viewport/content/") + gun)
-            ->getComponent<engine::Button>()
-            ->click();
+    const auto list = s.e.buildList();
+    ASSERT_GT(list.size(), 2u);
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const std::string gun = list[i].name;
+        s.e.find("Canvas/list/viewport/content/" + gun)->getComponent<engine::Button>()->click();
         s.run(3);
         EXPECT_EQ(s.e.sceneName(), gun);
         s.e.find("Canvas/back")->getComponent<engine::Button>()->click();
