@@ -13,6 +13,7 @@ namespace {
 // Each call below runs to its end before it returns: localStorage is synchronous, so a write is
 // on the browser's disk queue (and seen by a reload) when the engine's setter returns. Without
 // localStorage (refused, or a page that is no window) a plain object stands in.
+// clang-format off
 EM_JS(int, browser_store_open, (), {
     try {
         var s = window.localStorage;
@@ -21,27 +22,20 @@ EM_JS(int, browser_store_open, (), {
         Module.quindrelStore = s;
         return 1;
     } catch (e) {
-        var values = {};
-        Module.quindrelStore = {getItem : function(k){
-            return Object.prototype.hasOwnProperty.call(values, k) ? values[k] : null;
-    }
-    , setItem : function(k, v) {
-        values[k] = String(v);
-    }
-    , removeItem : function(k) {
-        delete values[k];
-    }
-    , keys : function() {
-        return Object.keys(values);
-    }
+        var values = new Map();
+        Module.quindrelStore = {
+            getItem: function(k) { return values.has(k) ? values.get(k) : null; },
+            setItem: function(k, v) { values.set(k, String(v)); },
+            removeItem: function(k) { values.delete(k); },
+            keys: function() { return Array.from(values.keys()); }
         };
         return 0;
-}
+    }
 });
 
 EM_JS(char*, browser_store_get, (const char* key), {
     var v = Module.quindrelStore.getItem(UTF8ToString(key));
-    if (v == = null) return 0;
+    if (v == null) return 0;
     var n = lengthBytesUTF8(v) + 1;
     var p = _malloc(n);
     stringToUTF8(v, p, n);
@@ -57,8 +51,9 @@ EM_JS(int, browser_store_set, (const char* key, const char* value), {
     }
 });
 
-EM_JS(void, browser_store_remove, (const char* key),
-      { Module.quindrelStore.removeItem(UTF8ToString(key)); });
+EM_JS(void, browser_store_remove, (const char* key), {
+    Module.quindrelStore.removeItem(UTF8ToString(key));
+});
 
 EM_JS(void, browser_store_remove_prefix, (const char* prefix), {
     var p = UTF8ToString(prefix);
@@ -67,6 +62,7 @@ EM_JS(void, browser_store_remove_prefix, (const char* prefix), {
     for (var i = 0; i < keys.length; ++i)
         if (keys[i].startsWith(p)) s.removeItem(keys[i]);
 });
+// clang-format on
 
 struct FreeText {
     void operator()(char* p) const { std::free(p); }

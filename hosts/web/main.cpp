@@ -15,6 +15,7 @@
 #include "engine/app/screen_capture.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/render_gl/gl_renderer.hpp"
+#include "engine/ui/ui_control_access.hpp"
 #include "hosts/common/host_run.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_url_opener.hpp"
@@ -51,7 +52,14 @@ struct WebHost {
     bool waitedForData = false;
 };
 
-void stop(WebHost& h, bool ended) {
+// The page's one game, for the test hook below (the engine instance is the one global there is).
+WebHost* pageHost = nullptr;
+
+// clang-format off
+EM_JS(void, page_point, (float x, float y), { Module.quindrelPage.point = [x, y]; });
+// clang-format on
+
+void stop(bool ended) {
     emscripten_cancel_main_loop();
     if (ended) web::showEnded();
 }
@@ -85,7 +93,7 @@ void frame(void* arg) {
                 return;
             case web::DataState::Failed:
                 web::showError("the data of " + e.pendingSceneFile() + " could not be fetched");
-                stop(h, false);
+                stop(false);
                 return;
             case web::DataState::Ready:
                 break;
@@ -122,14 +130,37 @@ void frame(void* arg) {
     web::frameDone(e.frameCount(), emscripten_get_now() - now);
     if (h.run->exitCode() != 0) {
         web::showError("the game stopped: see the browser's console");
-        stop(h, false);
+        stop(false);
         return;
     }
     countTouchToSound(h, advancesBefore);
-    if (!going) stop(h, true);
+    if (!going) stop(true);
 }
 
 }  // namespace
+
+/// The test hook's question: where on the screen (pixels, origin bottom left) a player touches the
+/// object at `path`: a UI control's centre, or the centre of a collider seen through the main
+/// camera. 0 when there is no such object or it can be touched nowhere, 1 with the point given to
+/// the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
+    if (!pageHost || !path) return 0;
+    engine::Engine& e = pageHost->engine;
+    engine::Ref<engine::GameObject> o = e.findAnyByPath(path);
+    if (!o) return 0;
+    try {
+        engine::Vec2 at;
+        if (auto control = engine::controlScreenCenter(*o))
+            at = *control;
+        else
+            at = host::scriptWorld().targetPoint(e, *o, "");
+        page_point(at.x, at.y);
+        return 1;
+    } catch (const std::exception& ex) {
+        e.log(std::string("point of '") + path + "': " + ex.what(), engine::LogLevel::Warning);
+        return 0;
+    }
+}
 
 int main(int argc, char** argv) {
     host::HostOptions options;
@@ -142,6 +173,7 @@ int main(int argc, char** argv) {
     options.root = "/";
 
     WebHost h;
+    pageHost = &h;
     h.engine.setLogOutput(&std::cerr);
 
     EmscriptenWebGLContextAttributes attributes;

@@ -11,20 +11,29 @@ enum class Event { Down = 0, Move = 1, Up = 2, Cancel = 3, Back = 4, Accel = 5 }
 constexpr int kFieldsPerEvent = 5;
 constexpr int kEventsPerTake = 64;
 
+// clang-format off
 EM_JS(int, page_canvas_width, (), { return Module.canvas.width; });
 EM_JS(int, page_canvas_height, (), { return Module.canvas.height; });
-EM_JS(int, page_take_input, (float* out, int capacity),
-      { return Module.quindrelPage.takeInput(HEAPF32, out >> 2, capacity); });
-EM_JS(int, page_scene_data, (const char* file),
-      { return Module.quindrelPage.sceneData(UTF8ToString(file)); });
-EM_JS(void, page_lock_orientation, (int landscape),
-      { Module.quindrelPage.lockOrientation(landscape != = 0); });
-EM_JS(void, page_frame_done, (double frame, double stepMs),
-      { Module.quindrelPage.frameDone(frame, stepMs); });
-EM_JS(void, page_touch_to_sound, (double frames), { Module.quindrelPage.touchToSound(frames); });
+EM_JS(int, page_take_input, (float* out, int capacity), {
+    return Module.quindrelPage.takeInput(HEAPF32, out >> 2, capacity);
+});
+EM_JS(int, page_scene_data, (const char* file), {
+    return Module.quindrelPage.sceneData(UTF8ToString(file));
+});
+EM_JS(void, page_lock_orientation, (int landscape), {
+    Module.quindrelPage.lockOrientation(landscape != 0);
+});
+EM_JS(void, page_frame_done, (double frame, double stepMs), {
+    Module.quindrelPage.frameDone(frame, stepMs);
+});
+EM_JS(void, page_touch_to_sound, (double frames), {
+    Module.quindrelPage.touchToSound(frames);
+});
 EM_JS(void, page_show_ended, (), { Module.quindrelPage.showEnded(); });
-EM_JS(void, page_show_error, (const char* why),
-      { Module.quindrelPage.showError(UTF8ToString(why)); });
+EM_JS(void, page_show_error, (const char* why), {
+    Module.quindrelPage.showError(UTF8ToString(why));
+});
+// clang-format on
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 namespace {
 
 // noopener: the opened page gets no handle back on the game's page.
-EM_JS(void, page_open_tab, (const char* url), { Module.quindrelPage.openTab(UTF8ToString(url)); });
+// clang-format off
+EM_JS(void, page_open_tab, (const char* url), {
+    Module.quindrelPage.openTab(UTF8ToString(url));
+});
+// clang-format on
 
 }  // namespace
 

@@ -14,13 +14,23 @@
 
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], log: [], ended: false,
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], log: [], ended: false, backs: 0,
+    // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
+    pointOf(path) {
+      if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
+      const [x, y] = page.point;
+      const r = canvas.getBoundingClientRect();
+      return { x: r.left + (x * r.width) / canvas.width, y: r.top + ((canvas.height - y) * r.height) / canvas.height };
+    },
   });
 
   // Every event is five numbers: kind, id, x, y, z (kinds as web_page.cpp reads them).
   const DOWN = 0, MOVE = 1, UP = 2, CANCEL = 3, BACK = 4, ACCEL = 5;
   const queue = [];
-  const push = (kind, id, x, y, z) => queue.push(kind, id, x, y, z);
+  const push = (kind, id, x, y, z) => {
+    if (kind === BACK) hook.backs++;
+    queue.push(kind, id, x, y, z);
+  };
 
   // Loading: every download adds to one bar; sizes come from the site's list.
   const bar = $("bar").firstElementChild;
