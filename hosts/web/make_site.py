@@ -5,8 +5,11 @@ the service worker with the site's file list and version.
 Each scene's files are found from its scene file: every string in a JSON file that names a file
 (from the repository root, the scene folder or the JSON file's own folder) is one, and the JSON
 files among them are read the same way. Other scenes' files are not followed (a button that
-opens a scene names it). Files two scenes share go in a shared pack; the build list and the
-default font go in the core pack the page loads before the game starts.
+opens a scene names it). Files that several scenes use go in a pack of their own for each set
+of scenes that use them, so that a scene fetches only what it uses and fetches it once; the build
+list and the default font go in the core pack the page loads before the game starts. Fonts are
+cut down to the Latin, punctuation, currency, arrow and shape characters (pyftsubset, Debian's
+fonttools).
 """
 import argparse
 import hashlib
@@ -20,6 +23,7 @@ SCENE_FOLDER = "game/scenes"
 BUILD_LIST = "game/scenes/build.json"
 DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 ICON_SIZES = (192, 512)
+FONT_CHARACTERS = "U+0020-024F,U+2000-206F,U+20A0-20CF,U+2100-214F,U+2190-21FF,U+2212,U+25A0-25FF"
 
 
 def strings(node):
@@ -70,17 +74,31 @@ def source(root, name):
     return name if os.path.isabs(name) else os.path.join(root, name)
 
 
+def subset_font(path, scratch):
+    """The font with only the characters a page of the game may show: a fifth of DejaVu Sans."""
+    cut = os.path.join(scratch, os.path.basename(path))
+    subprocess.run(["pyftsubset", path, "--unicodes=" + FONT_CHARACTERS, "--layout-features=*",
+                    "--output-file=" + cut], check=True, stderr=subprocess.DEVNULL)
+    return cut
+
+
 def write_pack(root, out, pack, files):
     """One file holding the others back to back; the index says where each one starts."""
     entries, offset = [], 0
+    scratch = os.path.join(out, "fonts.tmp")
     with open(os.path.join(out, "data", pack + ".pack"), "wb") as f:
         for name in sorted(files):
-            with open(source(root, name), "rb") as g:
+            path = source(root, name)
+            if name.endswith(".ttf"):
+                os.makedirs(scratch, exist_ok=True)
+                path = subset_font(path, scratch)
+            with open(path, "rb") as g:
                 data = g.read()
             f.write(data)
             # Absolute files keep their path; the others are under the page's file system root.
             entries.append([name if os.path.isabs(name) else "/" + name, offset, len(data)])
             offset += len(data)
+    shutil.rmtree(scratch, ignore_errors=True)
     return {"file": "data/" + pack + ".pack", "size": offset, "files": entries}
 
 
@@ -111,21 +129,24 @@ def main():
     with open(os.path.join(root, BUILD_LIST), encoding="utf-8") as f:
         build = [entry["file"] for entry in json.load(f)]
     own = {scene: scene_files(root, scene, set(build)) for scene in build}
-    uses = {}
-    for scene, files in own.items():
-        for name in files:
-            uses.setdefault(name, []).append(scene)
+    users = {}
+    for index, scene in enumerate(build):
+        for name in own[scene]:
+            users.setdefault(name, set()).add(index)
     core = {BUILD_LIST, DEFAULT_FONT}
-    shared = {name for name, users in uses.items() if len(users) > 1} - core
+    groups = {}  # the scenes that use a set of files -> those files
+    for name, who in users.items():
+        if name not in core:
+            groups.setdefault(tuple(sorted(who)), set()).add(name)
 
     packs = {"core": write_pack(root, out, "core", core)}
-    if shared:
-        packs["shared"] = write_pack(root, out, "shared", shared)
-    scenes = {}
-    for index, scene in enumerate(build):
-        name = f"scene{index}"
-        packs[name] = write_pack(root, out, name, own[scene] - shared - core)
-        scenes[scene] = (["shared"] if own[scene] & shared else []) + [name]
+    scenes = {scene: [] for scene in build}
+    # A scene's own files are in "sceneN", files scenes N and M share in "sceneN-M", and so on.
+    for who in sorted(groups, key=lambda w: (len(w), w), reverse=True):
+        name = "scene" + "-".join(str(i) for i in who)
+        packs[name] = write_pack(root, out, name, groups[who])
+        for index in who:
+            scenes[build[index]].append(name)
     site = {"build": build, "packs": packs, "scenes": scenes,
             "code": {name: os.path.getsize(os.path.join(out, name))
                      for name in ("quindrel-web.js", "quindrel-web.wasm")}}

@@ -3,10 +3,12 @@
 // gesture stays in the game, scenes fetch their data when they open, and the page works offline.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { framesDrawn, launch, phone, serve } from "./site.mjs";
+import { readFile } from "node:fs/promises";
+import { framesDrawn, launch, phone, serve, siteDir } from "./site.mjs";
 
-let site, browser;
+let site, browser, list;
 before(async () => {
+  list = JSON.parse(await readFile(siteDir + "/data/site.json", "utf8"));
   site = await serve();
   browser = await launch();
 });
@@ -110,6 +112,27 @@ describe("a revolver in a phone's browser", () => {
     await context.close();
   });
 
+  test("a hard shake of the phone fires once shake to fire is on", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await tap(page, "Canvas/options");
+    await page.waitForTimeout(600);
+    await tap(page, "Canvas/menu/Shake");
+    await traced(page, { event: "control", object: "Canvas/menu/Shake", value: true });
+    await tap(page, "Canvas/options");
+    await traced(page, { event: "clip", object: "Canvas/menu", clip: "menu close" });
+    await page.waitForTimeout(600);
+    const motion = (x, y, z) => page.evaluate(([x, y, z]) => window.dispatchEvent(
+      new DeviceMotionEvent("devicemotion", { accelerationIncludingGravity: { x, y, z } })), [x, y, z]);
+    await motion(0, 9.81, 0); // upright and still: no shot
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.quindrel.trace.some((l) => l.object === "sounds/fire")), false);
+    await motion(-12, 27, -2); // about 3 g
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await motion(0, 9.81, 0);
+    await context.close();
+  });
+
   test("the back gesture and Escape reach the game as the back key and leave the page open", async () => {
     const context = await phone(browser);
     const page = await context.newPage();
@@ -137,12 +160,26 @@ describe("the site", () => {
     const context = await phone(browser);
     const from = site.requests.length;
     const page = await open(context, "scene=2&offline=0");
-    const asked = () => site.requests.slice(from).filter((p) => p.endsWith(".pack"));
-    assert.deepEqual(asked().sort(), ["/data/core.pack", "/data/scene2.pack", "/data/shared.pack"]);
+    const asked = () => site.requests.slice(from).filter((p) => p.endsWith(".pack")).map((p) => p.slice(6, -5));
+    const packsOf = (index) => ["core", ...list.scenes[list.build[index]]];
+    assert.deepEqual(asked().sort(), packsOf(2).sort());
+    assert.ok(!asked().includes("scene1") && !asked().includes("scene0"), "other scenes' own files stay where they are");
     await tap(page, "Canvas/back");
     await traced(page, { event: "scene", action: "loaded", index: 0 });
-    assert.ok(asked().includes("/data/scene0.pack"), "the menu's data came when the menu opened");
-    assert.ok(!asked().includes("/data/scene1.pack"));
+    for (const pack of packsOf(0)) assert.ok(asked().includes(pack), `the menu's ${pack} came when the menu opened`);
+    assert.ok(!asked().includes("scene1"));
+    assert.equal(new Set(asked()).size, asked().length, "no pack is fetched twice");
+    await context.close();
+  });
+
+  test("says so, and offers to try again, when a scene's data cannot be fetched", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=2&offline=0"); // no worker: nothing is cached
+    await context.setOffline(true);
+    await tap(page, "Canvas/back");
+    await page.waitForSelector("#error:not([hidden])", { timeout: 10000 });
+    assert.match(await page.textContent("#error-text"), /menu\.json could not be fetched/);
+    assert.ok(await page.isVisible("#retry"));
     await context.close();
   });
 
@@ -151,12 +188,12 @@ describe("the site", () => {
     const page = await open(context, "scene=0");
     await page.evaluate(() => navigator.serviceWorker.ready);
     // The worker takes the other scenes' data once the game has drawn.
-    await page.waitForFunction(async () => {
+    await page.waitForFunction(async (packs) => {
       const names = await caches.keys();
       if (names.length !== 1) return false;
       const files = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
-      return ["core", "shared", "scene0", "scene1", "scene2"].every((p) => files.includes(`/data/${p}.pack`));
-    }, null, { timeout: 20000, polling: 200 });
+      return packs.every((p) => files.includes(`/data/${p}.pack`));
+    }, Object.keys(list.packs), { timeout: 20000, polling: 200 });
     await context.setOffline(true);
     for (const scene of [0, 1, 2]) {
       await page.goto(site.url + `index.html?trace=1&scene=${scene}`);
