@@ -127,7 +127,11 @@ void frame(void* arg) {
 
     const long long advancesBefore = h.audio ? h.audio->stats().advances : 0;
     const bool going = h.run->step(dt);
-    web::frameDone(e.frameCount(), emscripten_get_now() - now);
+    web::SoundCounts sound;
+    if (h.audio)
+        sound = {h.audio->stats().underruns, h.audio->stats().flushes,
+                 h.audio->stats().waitingFrames};
+    web::frameDone(e.frameCount(), emscripten_get_now() - now, sound);
     if (h.run->exitCode() != 0) {
         web::showError("the game stopped: see the browser's console");
         stop(false);

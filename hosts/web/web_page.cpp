@@ -23,8 +23,9 @@ EM_JS(int, page_scene_data, (const char* file), {
 EM_JS(void, page_lock_orientation, (int landscape), {
     Module.quindrelPage.lockOrientation(landscape != 0);
 });
-EM_JS(void, page_frame_done, (double frame, double stepMs), {
-    Module.quindrelPage.frameDone(frame, stepMs);
+EM_JS(void, page_frame_done, (double frame, double stepMs, double underruns, double flushes,
+                              double waiting), {
+    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting});
 });
 EM_JS(void, page_touch_to_sound, (double frames), {
     Module.quindrelPage.touchToSound(frames);
@@ -93,8 +94,9 @@ void lockOrientation(engine::ScreenOrientation o) {
                           o == engine::ScreenOrientation::LandscapeRight);
 }
 
-void frameDone(long long frame, double stepMs) {
-    page_frame_done(static_cast<double>(frame), stepMs);
+void frameDone(long long frame, double stepMs, const SoundCounts& sound) {
+    page_frame_done(static_cast<double>(frame), stepMs, static_cast<double>(sound.underruns),
+                    static_cast<double>(sound.flushes), sound.waitingFrames);
 }
 
 void touchToSound(long long frames) {

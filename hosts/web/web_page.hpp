@@ -27,8 +27,15 @@ DataState sceneData(const std::string& sceneFile);
 /// Asks the browser to hold the screen in this orientation (where it can: full screen on phones).
 void lockOrientation(engine::ScreenOrientation orientation);
 
-/// Reports one frame to the page: its number and the time the step took, milliseconds.
-void frameDone(long long frame, double stepMs);
+/// What the sound queue did so far (OpenAlStats), for the page's figures.
+struct SoundCounts {
+    long long underruns = 0;
+    long long flushes = 0;
+    int waitingFrames = 0;
+};
+/// Reports one frame to the page: its number, the time the step took (milliseconds) and the
+/// sound queue's counts.
+void frameDone(long long frame, double stepMs, const SoundCounts& sound);
 /// Reports the frames from a touch to the onset of the sound it made.
 void touchToSound(long long frames);
 

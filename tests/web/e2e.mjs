@@ -3,7 +3,8 @@
 // gesture stays in the game, scenes fetch their data when they open, and the page works offline.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { readFile } from "node:fs/promises";
+import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { framesDrawn, launch, phone, serve, siteDir } from "./site.mjs";
 
 let site, browser, list;
@@ -201,5 +202,47 @@ describe("the site", () => {
       await traced(page, { event: "scene", action: "loaded", index: scene });
     }
     await context.close();
+  });
+
+  test("a new version waits until the game of the old one is closed, and then replaces it", async () => {
+    const dir = await mkdtemp(tmpdir() + "/quindrel-site-");
+    await cp(siteDir, dir, { recursive: true });
+    const copy = await serve(dir);
+    const context = await phone(browser);
+    try {
+      const page = await context.newPage();
+      await page.goto(copy.url + "index.html?trace=1&scene=1");
+      await framesDrawn(page, 10);
+      const oldVersion = await page.evaluate(async () => { await navigator.serviceWorker.ready; return caches.keys(); });
+      assert.equal(oldVersion.length, 1);
+      await page.waitForFunction(async (name) => {
+        const files = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
+        return files.includes("/data/scene0.pack");
+      }, oldVersion[0], { timeout: 20000, polling: 200 });
+
+      // A new build lands while the game runs, with other data for the menu (here: none the old
+      // code could read): the new worker installs and waits, and the old game goes on with its own.
+      const worker = await readFile(dir + "/sw.js", "utf8");
+      await writeFile(dir + "/sw.js", worker.replace(oldVersion[0], "quindrel-next"));
+      const menu = await readFile(dir + "/data/scene0.pack");
+      await writeFile(dir + "/data/scene0.pack", Buffer.alloc(menu.length, 0x7b));
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null);
+      await tap(page, "Canvas/back");
+      await traced(page, { event: "scene", action: "loaded", index: 0 });
+      await page.close();
+
+      const next = await context.newPage();
+      await next.goto(copy.url + "index.html?trace=1&scene=1");
+      await framesDrawn(next, 10);
+      await next.waitForFunction(async () => {
+        const keys = await caches.keys();
+        return keys.length === 1 && keys[0] === "quindrel-next";
+      }, null, { timeout: 10000 });
+    } finally {
+      await context.close();
+      await copy.close();
+      await rm(dir, { recursive: true, force: true });
+    }
   });
 });

@@ -70,10 +70,11 @@ async function firing(browser, url) {
   });
   const start = Date.now();
   while (Date.now() - start < 6000) { await page.touchscreen.tap(at.x, at.y); await page.waitForTimeout(250); }
-  const { steps, gaps, size } = await page.evaluate(() => ({ steps: window.quindrel.stepMs.slice(), gaps: window.rafGaps.slice(1), size: [canvas.width, canvas.height] }));
+  const { steps, gaps, size, sound } = await page.evaluate(() => ({ steps: window.quindrel.stepMs.slice(), gaps: window.rafGaps.slice(1), size: [canvas.width, canvas.height], sound: window.quindrel.sound }));
   console.log(`firing the six-shot revolver at ${size[0]}x${size[1]} for 6 s (${steps.length} frames): game step with GL calls ` +
               `${mean(steps).toFixed(2)} ms average, ${median(steps).toFixed(2)} median, ${Math.max(...steps).toFixed(2)} max; ` +
-              `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max`);
+              `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max; ` +
+              `sound queue since the page opened: ${sound.underruns} underruns, ${sound.flushes} flushes, ${sound.waiting} frames waiting at the end`);
   await context.close();
 }
 

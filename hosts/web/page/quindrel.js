@@ -14,7 +14,7 @@
 
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], log: [], ended: false, backs: 0,
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0,
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
     pointOf(path) {
       if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
@@ -51,9 +51,10 @@
         if (done) break;
         parts.push(value); got += value.length; loading.done += value.length; showLoading();
       }
+      // A download cut short would put cut files in the game's file system.
+      if (got !== size) throw new Error(`${url}: ${got} bytes of ${size} arrived`);
       const bytes = new Uint8Array(got); let at = 0;
       for (const p of parts) { bytes.set(p, at); at += p.length; }
-      loading.done += Math.max(0, size - got);
       return bytes;
     } finally {
       loading.active--;
@@ -205,12 +206,14 @@
       if (screen.orientation && screen.orientation.lock)
         screen.orientation.lock(landscape ? "landscape" : "portrait").catch(() => {});
     },
-    frameDone(frame, stepMs) {
+    frameDone(frame, stepMs, sound) {
       hook.frame = frame;
+      hook.sound = sound;
       hook.stepMs.push(stepMs);
       if (hook.stepMs.length > 2000) hook.stepMs.splice(0, 1000);
       if (hook.firstFrameAt === null) {
         hook.firstFrameAt = performance.now();
+        showPanel(null);
         if (navigator.serviceWorker && navigator.serviceWorker.controller)
           navigator.serviceWorker.controller.postMessage("fill");
         else if (navigator.serviceWorker)
@@ -262,8 +265,6 @@
     }],
   });
   showPanel("loading");
-  const originalFrameDone = page.frameDone;
-  page.frameDone = (frame, ms) => { if (frame === 1) showPanel(null); originalFrameDone(frame, ms); };
 
   if ("serviceWorker" in navigator && params.get("offline") !== "0")
     navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline play:", e));

@@ -1,12 +1,14 @@
 // The site's service worker: the page works offline once it has been opened. The page, the code
 // and the first scene's data are cached at install, the other scenes' data once the game has
-// drawn (the page asks), and anything else fetched on the way. A new version gets a new cache.
+// drawn (the page asks), and anything else fetched on the way. A new version gets a new cache
+// and takes over once no page of the old one is open, so a running game never gets data of
+// another version than its code.
 const VERSION = "__VERSION__";
 const CORE = __CORE__;
 const REST = __REST__;
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(CORE)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(CORE)));
 });
 
 self.addEventListener("activate", (event) => {
