@@ -2,8 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
 #include <AL/efx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -92,16 +94,20 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
             "discards the sound");
     // The game's own mixer feeds one stereo stream: the context needs one source and no effect
     // sends (every send adds mixing state to each of the context's voices).
+    // Emscripten's OpenAL over Web Audio refuses a context asked for a refresh rate or effect
+    // sends: it has neither.
     const ALCint attributes[] = {ALC_FREQUENCY,
                                  s.sampleRate,
+#ifndef __EMSCRIPTEN__
                                  ALC_REFRESH,
                                  s.sampleRate / s.bufferFrames,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
+#endif
                                  ALC_MONO_SOURCES,
                                  0,
                                  ALC_STEREO_SOURCES,
                                  1,
-                                 ALC_MAX_AUXILIARY_SENDS,
-                                 0,
                                  0};
     al_->context = alcCreateContext(al_->device, attributes);
     if (!al_->context || !alcMakeContextCurrent(al_->context))
@@ -138,6 +144,9 @@ int OpenAlBackend::devicePeriodFrames() const {
 }
 
 double OpenAlBackend::deviceLatencySeconds() const {
+#ifdef __EMSCRIPTEN__
+    return -1;
+#else
     if (!alcIsExtensionPresent(al_->device, "ALC_SOFT_device_clock")) return -1;
     auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
         alcGetProcAddress(al_->device, "alcGetInteger64vSOFT"));
@@ -145,6 +154,7 @@ double OpenAlBackend::deviceLatencySeconds() const {
     ALCint64SOFT ns = -1;
     get(al_->device, ALC_DEVICE_LATENCY_SOFT, 1, &ns);
     return ns < 0 ? -1 : static_cast<double>(ns) * 1e-9;
+#endif
 }
 
 void OpenAlBackend::reclaim() {

@@ -107,6 +107,8 @@ public:
     /// Asks for a scene file that may not be in the build list (index -1).
     void loadSceneFile(std::string file);
     bool isLoadingScene() const { return pending_.has; }
+    /// The scene file asked for, while isLoadingScene() (a host may fetch its data first).
+    const std::string& pendingSceneFile() const { return pending_.file; }
     int sceneIndex() const { return sceneIndex_; }
     const std::string& sceneName() const { return sceneName_; }
     /// The error of the last scene that failed to load, empty when it loaded.

@@ -11,7 +11,11 @@
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "engine/storage/data_folder.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/storage/browser_settings.hpp"
+#else
 #include "engine/storage/sqlite_settings.hpp"
+#endif
 #include "engine/ui/ui_control_access.hpp"
 
 namespace host {
@@ -43,8 +47,15 @@ bool openTrace(engine::Engine& e, const std::string& where, std::ofstream& file)
 }
 
 void installServices(engine::Engine& e, const std::string& settingsFile, bool onDevice) {
+#ifdef __EMSCRIPTEN__
+    // The page keeps its settings in localStorage, under the store's name as the key prefix.
+    e.setService<engine::Settings>(std::make_unique<engine::BrowserSettings>(
+        e, settingsFile.empty() ? std::string(engine::BrowserSettings::kDefaultPrefix)
+                                : settingsFile));
+#else
     std::string file = settingsFile.empty() ? engine::defaultSettingsPath().string() : settingsFile;
     e.setService<engine::Settings>(std::make_unique<engine::SqliteSettings>(e, file));
+#endif
     // No mixer: a headless run traces its sounds; tests that listen install one themselves.
     engine::installHeadlessApp(e, {engine::appDataFolder().string(), onDevice});
 }
@@ -101,9 +112,11 @@ bool quitRequested(engine::Engine& e) {
     return app && app->quitRequested();
 }
 
-void shutdown(engine::Engine& e) {
+void shutdown([[maybe_unused]] engine::Engine& e) {
+#ifndef __EMSCRIPTEN__
     if (auto* store = dynamic_cast<engine::SqliteSettings*>(e.findService<engine::Settings>()))
         store->close();
+#endif
 }
 
 }  // namespace host

@@ -1,0 +1,248 @@
+// End-to-end tests of the web page in headless Chromium, in a phone's viewport with touch: the
+// page loads and draws, a touch on the trigger fires, options are kept across reloads, the back
+// gesture stays in the game, scenes fetch their data when they open, and the page works offline.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { framesDrawn, launch, phone, serve, siteDir } from "./site.mjs";
+
+let site, browser, list;
+before(async () => {
+  list = JSON.parse(await readFile(siteDir + "/data/site.json", "utf8"));
+  site = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+async function open(context, query) {
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  await page.goto(site.url + "index.html?trace=1&" + query);
+  await framesDrawn(page, 10);
+  return page;
+}
+
+// Waits for a trace line with every field of `fields`.
+function traced(page, fields, timeout = 15000) {
+  return page.waitForFunction(
+    (f) => window.quindrel.trace.find((line) => Object.entries(f).every(([k, v]) => line[k] === v)),
+    fields, { timeout });
+}
+
+async function tap(page, path) {
+  const at = await page.evaluate((p) => window.quindrel.pointOf(p), path);
+  assert.ok(at, `${path} can be touched`);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+const canvasShot = (page) => page.locator("#canvas").screenshot();
+
+describe("a revolver in a phone's browser", () => {
+  test("draws at the screen's density, fires on a touch of the trigger and counts the rounds down", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1080, 1920]);
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 6" });
+    const before = await canvasShot(page);
+
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 5" });
+    assert.notDeepEqual(await canvasShot(page), before, "the shot changes the picture");
+
+    // The next shot waits for the first to end: the label only goes on counting.
+    await page.waitForTimeout(700);
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 4" });
+    assert.deepEqual(await page.evaluate(() => window.quindrel.log.filter((l) => /error/i.test(l))), []);
+    await context.close();
+  });
+
+  test("keeps an option switched in the options across a reload", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await traced(page, { event: "control", object: "Canvas/menu/Smoke", value: true });
+    await tap(page, "Canvas/options");
+    await traced(page, { event: "clip", object: "Canvas/menu", clip: "menu open" });
+    await page.waitForTimeout(600); // the menu slides in
+    await tap(page, "Canvas/menu/Smoke");
+    await traced(page, { event: "control", object: "Canvas/menu/Smoke", value: false });
+    const written = await page.evaluate(() => window.quindrel.trace.filter((l) => l.event === "setting"));
+    assert.ok(written.length > 0, "switching the option writes a setting");
+
+    await page.reload();
+    await framesDrawn(page, 10);
+    await traced(page, { event: "active", object: "Canvas/menu/Smoke/check", value: false });
+    const turnedOn = await page.evaluate(() =>
+      window.quindrel.trace.some((l) => l.event === "control" && l.object === "Canvas/menu/Smoke" && l.value === true));
+    assert.equal(turnedOn, false, "smoke stays off after the reload");
+    await context.close();
+  });
+
+  test("a damaged stored setting gives its default and a warning, not a broken page", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    const keys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("quindrel/")));
+    await tap(page, "Canvas/options");
+    await page.waitForTimeout(600);
+    await tap(page, "Canvas/menu/Smoke");
+    await traced(page, { event: "control", object: "Canvas/menu/Smoke", value: false });
+    const smokeKeys = await page.evaluate((old) => Object.keys(localStorage).filter((k) => k.startsWith("quindrel/") && !old.includes(k)), keys);
+    const key = smokeKeys[0] ?? keys[0];
+    assert.ok(key, "the option is stored under the store's prefix");
+    await page.evaluate((k) => localStorage.setItem(k, "i:not a number"), key);
+    await page.reload();
+    await framesDrawn(page, 10);
+    const warnings = await page.evaluate(() => window.quindrel.log.filter((l) => l.includes("is not a stored setting")));
+    assert.ok(warnings.length > 0, "the damaged entry is reported");
+    await context.close();
+  });
+
+  test("the snub-nosed revolver's shot is heard from the frame of the touch", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=2");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await page.waitForFunction(() => window.quindrel.touchToSound.length > 0);
+    assert.equal(await page.evaluate(() => window.quindrel.touchToSound[0]), 0,
+      "the shot's sound is queued to Web Audio in the frame that samples the touch");
+    await context.close();
+  });
+
+  test("a hard shake of the phone fires once shake to fire is on", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await tap(page, "Canvas/options");
+    await page.waitForTimeout(600);
+    await tap(page, "Canvas/menu/Shake");
+    await traced(page, { event: "control", object: "Canvas/menu/Shake", value: true });
+    await tap(page, "Canvas/options");
+    await traced(page, { event: "clip", object: "Canvas/menu", clip: "menu close" });
+    await page.waitForTimeout(600);
+    const motion = (x, y, z) => page.evaluate(([x, y, z]) => window.dispatchEvent(
+      new DeviceMotionEvent("devicemotion", { accelerationIncludingGravity: { x, y, z } })), [x, y, z]);
+    await motion(0, 9.81, 0); // upright and still: no shot
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.quindrel.trace.some((l) => l.object === "sounds/fire")), false);
+    await motion(-12, 27, -2); // about 3 g
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await motion(0, 9.81, 0);
+    await context.close();
+  });
+
+  test("the back gesture and Escape reach the game as the back key and leave the page open", async () => {
+    const context = await phone(browser);
+    const page = await context.newPage();
+    await page.goto(site.url + "icon.svg"); // a page before the game, for the back gesture to leave to
+    await page.goto(site.url + "index.html?trace=1&scene=1");
+    await framesDrawn(page, 10);
+    await tap(page, "parts/hammer"); // the first gesture puts the game's own history entry in
+    await framesDrawn(page, 30);
+    const url = page.url();
+    await page.goBack();
+    await page.keyboard.press("Escape");
+    const frame = await page.evaluate(() => window.quindrel.frame);
+    await framesDrawn(page, frame + 20);
+    assert.equal(page.url(), url, "the page is still the game");
+    assert.equal(await page.evaluate(() => window.quindrel.backs), 2);
+    // In a gun scene with its options closed the back key changes nothing: no scene is left.
+    const loads = await page.evaluate(() => window.quindrel.trace.filter((l) => l.event === "scene" && l.action === "load").length);
+    assert.equal(loads, 1);
+    await context.close();
+  });
+});
+
+describe("the site", () => {
+  test("fetches a scene's data when the scene opens, not before", async () => {
+    const context = await phone(browser);
+    const from = site.requests.length;
+    const page = await open(context, "scene=2&offline=0");
+    const asked = () => site.requests.slice(from).filter((p) => p.endsWith(".pack")).map((p) => p.slice(6, -5));
+    const packsOf = (index) => ["core", ...list.scenes[list.build[index]]];
+    assert.deepEqual(asked().sort(), packsOf(2).sort());
+    assert.ok(!asked().includes("scene1") && !asked().includes("scene0"), "other scenes' own files stay where they are");
+    await tap(page, "Canvas/back");
+    await traced(page, { event: "scene", action: "loaded", index: 0 });
+    for (const pack of packsOf(0)) assert.ok(asked().includes(pack), `the menu's ${pack} came when the menu opened`);
+    assert.ok(!asked().includes("scene1"));
+    assert.equal(new Set(asked()).size, asked().length, "no pack is fetched twice");
+    await context.close();
+  });
+
+  test("says so, and offers to try again, when a scene's data cannot be fetched", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=2&offline=0"); // no worker: nothing is cached
+    await context.setOffline(true);
+    await tap(page, "Canvas/back");
+    await page.waitForSelector("#error:not([hidden])", { timeout: 10000 });
+    assert.match(await page.textContent("#error-text"), /menu\.json could not be fetched/);
+    assert.ok(await page.isVisible("#retry"));
+    await context.close();
+  });
+
+  test("opens again offline, every scene, once it has been opened", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=0");
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The worker takes the other scenes' data once the game has drawn.
+    await page.waitForFunction(async (packs) => {
+      const names = await caches.keys();
+      if (names.length !== 1) return false;
+      const files = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
+      return packs.every((p) => files.includes(`/data/${p}.pack`));
+    }, Object.keys(list.packs), { timeout: 20000, polling: 200 });
+    await context.setOffline(true);
+    for (const scene of [0, 1, 2]) {
+      await page.goto(site.url + `index.html?trace=1&scene=${scene}`);
+      await framesDrawn(page, 10);
+      await traced(page, { event: "scene", action: "loaded", index: scene });
+    }
+    await context.close();
+  });
+
+  test("a new version waits until the game of the old one is closed, and then replaces it", async () => {
+    const dir = await mkdtemp(tmpdir() + "/quindrel-site-");
+    await cp(siteDir, dir, { recursive: true });
+    const copy = await serve(dir);
+    const context = await phone(browser);
+    try {
+      const page = await context.newPage();
+      await page.goto(copy.url + "index.html?trace=1&scene=1");
+      await framesDrawn(page, 10);
+      const oldVersion = await page.evaluate(async () => { await navigator.serviceWorker.ready; return caches.keys(); });
+      assert.equal(oldVersion.length, 1);
+      await page.waitForFunction(async (name) => {
+        const files = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
+        return files.includes("/data/scene0.pack");
+      }, oldVersion[0], { timeout: 20000, polling: 200 });
+
+      // A new build lands while the game runs, with other data for the menu (here: none the old
+      // code could read): the new worker installs and waits, and the old game goes on with its own.
+      const worker = await readFile(dir + "/sw.js", "utf8");
+      await writeFile(dir + "/sw.js", worker.replace(oldVersion[0], "quindrel-next"));
+      const menu = await readFile(dir + "/data/scene0.pack");
+      await writeFile(dir + "/data/scene0.pack", Buffer.alloc(menu.length, 0x7b));
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null);
+      await tap(page, "Canvas/back");
+      await traced(page, { event: "scene", action: "loaded", index: 0 });
+      await page.close();
+
+      const next = await context.newPage();
+      await next.goto(copy.url + "index.html?trace=1&scene=1");
+      await framesDrawn(next, 10);
+      await next.waitForFunction(async () => {
+        const keys = await caches.keys();
+        return keys.length === 1 && keys[0] === "quindrel-next";
+      }, null, { timeout: 10000 });
+    } finally {
+      await context.close();
+      await copy.close();
+      await rm(dir, { recursive: true, force: true });
+    }
+  });
+});
