@@ -14,6 +14,7 @@ namespace quindrel {
 namespace {
 // The object whose camera draws the on-screen controls, left out of the picture.
 constexpr const char* kOptionsCamera = "camera options";
+constexpr const char* kShareText = "Here is how i build my gun!";
 }  // namespace
 
 void ShareeNew::StartSharing() {
@@ -53,6 +54,8 @@ engine::Routine ShareeNew::ShareScreenshot() {
             app.writeFileAtomic(destination, dataToSave);
             if (app.isOnDevice()) {
                 shareOnAndroid();
+            } else if (app.offerFile(destination, "image/jpeg", kShareText)) {
+                e.log("share: offered " + destination);
             } else {
                 e.log("share: saved " + destination);
                 engine::showToast(e, "Saved to " + destination);
@@ -80,7 +83,7 @@ void ShareeNew::shareOnAndroid() {
     b.call(intent, "putExtra", {b.getStatic<std::string>(intentClass, "EXTRA_STREAM"), uri});
     b.call(intent, "addFlags", {b.getStatic<int>(intentClass, "FLAG_GRANT_READ_URI_PERMISSION")});
     b.call(intent, "putExtra",
-           {b.getStatic<std::string>(intentClass, "EXTRA_TEXT"), "Here is how i build my gun!"});
+           {b.getStatic<std::string>(intentClass, "EXTRA_TEXT"), kShareText});
     b.call(intent, "setType", {"image/jpeg"});
     engine::JavaObject chooser =
         b.callStatic<engine::JavaObject>(intentClass, "createChooser", {intent, "Share on"});

@@ -137,4 +137,15 @@ void Application::writeFileAtomic(const std::string& path, std::span<const std::
         ev.str("path", path).integer("bytes", static_cast<long long>(bytes.size()));
 }
 
+bool Application::offerFile(const std::string& path, std::string_view mimeType,
+                            std::string_view text) {
+    if (!fileOffer_) return false;
+    try {
+        return fileOffer_(path, mimeType, text);
+    } catch (const std::exception& e) {
+        log("offering " + path + " failed: " + e.what(), LogLevel::Warning);
+        return false;
+    }
+}
+
 }  // namespace engine

@@ -2,6 +2,8 @@
 // log.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -48,12 +50,22 @@ class Application : public Service {
 
     void log(std::string_view text, LogLevel level = LogLevel::Info) { engine_.log(text, level); }
 
+    /// How a host hands a written file to the player (a browser's share sheet or a download);
+    /// it returns false when it could not.
+    using FileOffer = std::function<bool(const std::string& path, std::string_view mimeType,
+                                         std::string_view text)>;
+    void setFileOffer(FileOffer offer) { fileOffer_ = std::move(offer); }
+    /// Hands `path` to the player through the host's file offer; false where the host has none
+    /// (a desktop window, a headless run) or it failed. Never throws.
+    bool offerFile(const std::string& path, std::string_view mimeType, std::string_view text);
+
   private:
     Engine& engine_;
     std::string dataPath_;
     bool onDevice_;
     bool quitRequested_ = false;
     std::unique_ptr<UrlOpener> opener_;
+    FileOffer fileOffer_;
 };
 
 }  // namespace engine

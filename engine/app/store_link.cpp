@@ -3,7 +3,7 @@
 #include <cctype>
 
 #ifndef QUINDREL_STORE_WEB_ADDRESS
-#define QUINDREL_STORE_WEB_ADDRESS "https://store.example/apps"
+#define QUINDREL_STORE_WEB_ADDRESS "https://play.google.com/store/apps"
 #endif
 
 namespace engine {

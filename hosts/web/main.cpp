@@ -195,10 +195,15 @@ int main(int argc, char** argv) {
 
     try {
         h.run = std::make_unique<host::HostRun>(h.engine, options, "quindrel-web");
-        host::installServices(h.engine, options.settings, true);
-        h.engine.setService(std::make_unique<engine::Application>(
-            h.engine, engine::ApplicationSettings{"/data", true},
+        // A browser is no phone: the Android steps stay off; a shared screenshot goes to the
+        // browser's share sheet or downloads.
+        host::installServices(h.engine, options.settings, false);
+        auto& app = h.engine.setService(std::make_unique<engine::Application>(
+            h.engine, engine::ApplicationSettings{"/data", false},
             std::make_unique<web::WebUrlOpener>()));
+        app.setFileOffer([](const std::string& path, std::string_view mime, std::string_view text) {
+            return web::offerFile(path, std::string(mime), std::string(text));
+        });
         h.renderer = std::make_unique<engine::GlRenderer>(h.engine);
         h.engine.setService(std::make_unique<engine::ScreenCapture>(
             h.engine, std::make_unique<RendererFrameSource>(*h.renderer)));

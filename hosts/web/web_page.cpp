@@ -31,6 +31,10 @@ EM_JS(void, page_touch_to_sound, (double frames), {
     Module.quindrelPage.touchToSound(frames);
 });
 EM_JS(void, page_show_ended, (), { Module.quindrelPage.showEnded(); });
+EM_JS(int, page_offer_file, (const char* path, const char* mime, const char* text), {
+    return Module.quindrelPage.offerFile(UTF8ToString(path), UTF8ToString(mime),
+                                         UTF8ToString(text)) ? 1 : 0;
+});
 EM_JS(void, page_show_error, (const char* why), {
     Module.quindrelPage.showError(UTF8ToString(why));
 });
@@ -109,6 +113,10 @@ void showEnded() {
 
 void showError(const std::string& why) {
     page_show_error(why.c_str());
+}
+
+bool offerFile(const std::string& path, const std::string& mimeType, const std::string& text) {
+    return page_offer_file(path.c_str(), mimeType.c_str(), text.c_str()) != 0;
 }
 
 }  // namespace web

@@ -44,4 +44,8 @@ void showEnded();
 /// Shows why the game cannot go on.
 void showError(const std::string& why);
 
+/// Hands a file of the page's file system to the player: the browser's share sheet where it has
+/// one that takes files, a download otherwise. False when the file cannot be read.
+bool offerFile(const std::string& path, const std::string& mimeType, const std::string& text);
+
 }  // namespace web

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "hosts/web/store_link.hpp"
+#include "engine/app/store_link.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ EM_JS(void, page_open_tab, (const char* url), {
 namespace web {
 
 void WebUrlOpener::open(const std::string& url) {
-    page_open_tab(browserAddress(url).c_str());
+    page_open_tab(engine::storeWebLink(url).c_str());
 }
 
 }  // namespace web

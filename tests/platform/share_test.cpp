@@ -152,3 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShareFailure{"NoActivityForTheIntent",
                      [](PlatformScene& s) { engine::recordingBridge(s.e)->setHostActivity({}); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Share, AHostThatOffersFilesGetsTheScreenshotInsteadOfAMessage) {
+    PlatformScene s;
+    s.load(kGun);
+    std::vector<std::string> offered;
+    s.e.service<engine::Application>().setFileOffer(
+        [&](const std::string& path, std::string_view mime, std::string_view text) {
+            offered.push_back(path + " " + std::string(mime) + " " + std::string(text));
+            return true;
+        });
+    sharer(s)->StartSharing();
+    s.run();
+    EXPECT_EQ(offered, std::vector<std::string>{sharer(s)->lastFile() + " image/jpeg Here is how i build my gun!"});
+    EXPECT_FALSE(s.e.findByName("toast"));
+    EXPECT_TRUE(s.androidCalls().empty());
+
+    s.e.service<engine::Application>().setFileOffer(
+        [](const std::string&, std::string_view, std::string_view) -> bool { throw std::runtime_error("no page"); });
+    sharer(s)->StartSharing();
+    s.run();
+    EXPECT_TRUE(s.e.findByName("toast")) << "a failed offer falls back to the message";
+    EXPECT_FALSE(sharer(s)->processing());
+}

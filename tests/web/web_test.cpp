@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/storage/setting_text.hpp"
-#include "hosts/web/store_link.hpp"
 
 namespace {
 
@@ -36,23 +35,6 @@ TEST(SettingText, TextThatIsNoSettingReadsAsAbsent) {
     for (const char* text : {"", "i", "i:", "1", "x:1", "i:1.5", "i: 1", "i:+1", "i:99999999999",
                              "f:", "f:abc", "f:1e999", "f:nan", "f:inf", "I:1", "i1"})
         EXPECT_FALSE(decodeSetting(text)) << "'" << text << "'";
-}
-
-TEST(StoreLink, MarketLinksOpenTheStoresWebPageAndOthersStayAsTheyAre) {
-    const std::string store(web::kStoreWebAddress);
-    struct Case {
-        const char* url;
-        std::string expected;
-    } cases[] = {
-        {"market://details?id=com.quindrel.guns", store + "details?id=com.quindrel.guns"},
-        {"MARKET://details?id=a", store + "details?id=a"},
-        {"market://", store},
-        {"https://example.org/market://x", "https://example.org/market://x"},
-        {"http://a.b/", "http://a.b/"},
-        {"market:/details", "market:/details"},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(web::browserAddress(c.url), c.expected) << c.url;
 }
 
 }  // namespace

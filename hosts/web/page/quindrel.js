@@ -14,7 +14,7 @@
 
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0,
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0, offered: [],
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
     pointOf(path) {
       if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
@@ -224,6 +224,30 @@
     showEnded() { hook.ended = true; showPanel("ended"); },
     showError(why) { $("error-text").textContent = why; showPanel("error"); },
     openTab(url) { window.open(url, "_blank", "noopener"); },
+    // A screenshot the game wrote: the share sheet where it takes files (it may refuse outside a
+    // touch's own event: then the file downloads), a download otherwise.
+    offerFile(path, mime, text) {
+      let bytes;
+      try { bytes = Module.FS.readFile(path); } catch (e) { return false; }
+      const name = path.substring(path.lastIndexOf("/") + 1);
+      const download = () => {
+        const url = URL.createObjectURL(new Blob([bytes], { type: mime }));
+        const a = document.createElement("a");
+        a.href = url;
+        a.download = name;
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(() => URL.revokeObjectURL(url), 10000);
+      };
+      hook.offered.push(name);
+      const file = typeof File === "function" ? new File([bytes], name, { type: mime }) : null;
+      if (file && navigator.canShare && navigator.canShare({ files: [file] }))
+        navigator.share({ files: [file], text }).catch(download);
+      else
+        download();
+      return true;
+    },
   };
 
   // Emscripten's module: arguments from the address, the code fetched with the bar, the core
