@@ -1,6 +1,7 @@
 #include "platform/social_plugin.hpp"
 
 #include "engine/app/application.hpp"
+#include "engine/ui/toast.hpp"
 
 namespace quindrel {
 
@@ -20,7 +21,12 @@ engine::JavaObject SocialPlugin::activity(engine::AndroidBridge& bridge) {
 
 void SocialPlugin::call(engine::Engine& e, std::string_view method, const engine::JavaArgs& args) {
     if (!e.service<engine::Application>().isOnDevice()) {
+        // Off a phone the player still sees an answer: the text, or what the button would do.
         e.log("android plugin: " + std::string(method) + " needs a phone; not called here");
+        const auto* text = args.empty() ? nullptr : std::get_if<std::string>(&args.front().value());
+        engine::showToast(e, method == "makeToast" || method == "alert"
+                                 ? (text ? *text : std::string())
+                                 : std::string("Sharing works in the phone app"));
         return;
     }
     engine::AndroidBridge& bridge = e.service<engine::AndroidBridge>();

@@ -10,7 +10,8 @@ namespace quindrel {
 
 /// Used through its class-wide members only. The host activity is found once, at the first call,
 /// through the engine's player class and its static field; off a phone (the application is not on
-/// a device) nothing is called and a log line says so.
+/// a device) nothing is called: a log line says so and a toast shows the text (or that sharing
+/// needs the phone app).
 class SocialPlugin : public engine::ScriptComponent {
   public:
     static constexpr std::string_view kType = "SocialPlugin";

@@ -49,6 +49,7 @@ TEST(AndroidPlugins, OffAPhoneNothingIsCalledAndTheLogSaysSo) {
     s.load(kMenu);
     everyCall(s);
     EXPECT_TRUE(s.androidCalls().empty());
+    EXPECT_TRUE(s.e.findByName("toast")) << "the player still sees an answer";
     auto logs = s.logs();
     EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                             [](const std::string& l) { return l.find("needs a phone") != std::string::npos; }),
