@@ -12,6 +12,10 @@ std::string Component::describe() const {
     return std::string(typeName_) + " on '" + (owner_ ? owner_->path() : std::string("?")) + "'";
 }
 
+std::string describeTarget(const Component& component) {
+    return component.describe();
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
 }

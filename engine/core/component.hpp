@@ -45,7 +45,7 @@ public:
 
     template <class Self>
     Ref<Self> refAs(Self* self) const {
-        return Ref<Self>(self, life_, describe());
+        return Ref<Self>(self, life_);
     }
 
     /// Starts a routine hosted by this component: its first step runs now, inside this call.
@@ -79,7 +79,7 @@ private:
     friend class GameObject;
 
     GameObject* owner_ = nullptr;
-    LifeToken life_ = std::make_shared<const char>(0);
+    LifeToken life_ = std::make_shared<LifeState>();
     bool enabled_ = true;
     bool woken_ = false;
     bool started_ = false;

@@ -12,13 +12,22 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
+void GameObject::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    engine_->tagsDirty_ = true;
+}
+
 std::string GameObject::path() const {
     if (!parent_) return name_;
     return parent_->path() + "/" + name_;
 }
 
 Ref<GameObject> GameObject::ref() const {
-    return Ref<GameObject>(const_cast<GameObject*>(this), life_, "object '" + path() + "'");
+    return Ref<GameObject>(const_cast<GameObject*>(this), life_);
+}
+
+std::string describeTarget(const GameObject& object) {
+    return "object '" + object.path() + "'";
 }
 
 bool GameObject::contains(const GameObject& other) const {

@@ -25,7 +25,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
 
     bool activeSelf() const { return activeSelf_; }
     /// Active itself and every parent active.
@@ -93,7 +93,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
-    LifeToken life_ = std::make_shared<const char>(0);
+    LifeToken life_ = std::make_shared<LifeState>();
 };
 
 /// The one path walker: the first object, in depth-first order, that completes `path` (names

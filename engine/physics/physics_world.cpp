@@ -24,6 +24,7 @@ void PhysicsWorld::add(Collider& c) {
     c.membership_.self = c.refAs(&c);
     c.membership_.object = c.gameObject().ref();
     entries_.push_back({&c, &c.gameObject().transform(), nextSerial_++});
+    ++version_;
 }
 
 void PhysicsWorld::remove(Collider& c) {
@@ -34,6 +35,7 @@ void PhysicsWorld::remove(Collider& c) {
         entries_[slot].collider->membership_.slot = slot;
         entries_.pop_back();
     }
+    ++version_;
     c.membership_.world = nullptr;
     c.membership_.self = {};
     c.membership_.object = {};

@@ -54,6 +54,8 @@ public:
     bool cast(Vec3 origin, Vec3 unitDirection, float maxDistance, RawHit& out) const;
 
     std::size_t size() const { return entries_.size(); }
+    /// Changes whenever a collider enters or leaves: answers kept from an earlier test are stale.
+    std::uint64_t version() const { return version_; }
     bool contains(const Collider& c) const;
 
     // Called by colliders.
@@ -70,6 +72,7 @@ private:
 
     std::vector<Entry> entries_;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t version_ = 0;
 };
 
 /// The nearest collider hit by `ray` within `maxDistance`, enabled colliders on active objects
