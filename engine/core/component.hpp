@@ -25,7 +25,7 @@ public:
     Component() = default;
     /// A copy (of a template object) takes the settings, not the identity or the life cycle.
     Component(const Component& other) : enabled_(other.enabled_), typeName_(other.typeName_),
-                                        phases_(other.phases_) {}
+                                        phases_(other.phases_), kinds_(other.kinds_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -42,6 +42,8 @@ public:
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
     virtual bool isScript() const { return false; }
+    /// Bits a family of components sets so that it is found without a cast (UiKind).
+    std::uint8_t kinds() const { return kinds_; }
 
     template <class Self>
     Ref<Self> refAs(Self* self) const {
@@ -73,6 +75,7 @@ protected:
     virtual void traceEnabled(bool on);
 
     void setPhases(std::uint8_t phases) { phases_ = phases; }
+    void addKinds(std::uint8_t bits) { kinds_ |= bits; }
 
 private:
     friend class Engine;
@@ -86,6 +89,7 @@ private:
     bool destroyed_ = false;
     std::string_view typeName_ = "Component";
     std::uint8_t phases_ = 0;
+    std::uint8_t kinds_ = 0;
 };
 
 /// The base of game code: a component that ticks every frame and receives every hook.

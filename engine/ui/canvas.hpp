@@ -5,6 +5,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
@@ -23,7 +24,12 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class MatchMode { MatchWidthOrHeight, Expand, Shrink };
 
-    Canvas() { setPhases(PhaseUi); }
+    static constexpr std::uint8_t kKind = UiKindCanvas;
+    using KindOf = Canvas;
+    Canvas() {
+        setPhases(PhaseUi);
+        addKinds(kKind);
+    }
 
     ScaleMode scaleMode() const { return scaleMode_; }
     void setScaleMode(ScaleMode m) { scaleMode_ = m; }

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
@@ -14,6 +15,9 @@ class Registry;
 class Image : public Component {
 public:
     static constexpr std::string_view kType = "Image";
+    static constexpr std::uint8_t kKind = UiKindImage;
+    using KindOf = Image;
+    Image() { addKinds(kKind); }
 
     /// Where the sprite comes from: an image file, or a sprite atlas description (".json") that
     /// names it, relative to the asset root (as for SpriteRenderer).

@@ -25,7 +25,12 @@ public:
 
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
-    ScrollRect() { setPhases(PhaseAdvance); }
+    static constexpr std::uint8_t kKind = UiKindScroll;
+    using KindOf = ScrollRect;
+    ScrollRect() {
+        setPhases(PhaseAdvance);
+        addKinds(kKind);
+    }
 
     const Ref<RectTransform>& content() const { return content_; }
     void setContent(Ref<RectTransform> c) { content_ = std::move(c); }

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
@@ -15,6 +16,9 @@ class Registry;
 /// pointer (UiPointer) calls these; a control that is not interactable is not called at all.
 class Control : public Component {
 public:
+    static constexpr std::uint8_t kKind = UiKindControl;
+    using KindOf = Control;
+    Control() { addKinds(kKind); }
     /// Whether the pointer may act on it now.
     virtual bool interactableNow() const { return isActiveAndEnabled(); }
     /// Drags go to the nearest control that handles them at or above the touched object.
@@ -39,6 +43,9 @@ protected:
 /// not interactable still covers what lies below it, so touches do not fall through it.
 class Selectable : public Control {
 public:
+    static constexpr std::uint8_t kKind = UiKindSelectable;
+    using KindOf = Selectable;
+    Selectable() { addKinds(kKind); }
     bool interactable() const { return interactable_; }
     /// Traces `interactable` when the state changes.
     void setInteractable(bool on);

@@ -39,6 +39,9 @@ struct TextLine {
 class Text : public Component {
 public:
     static constexpr std::string_view kType = "Text";
+    static constexpr std::uint8_t kKind = UiKindText;
+    using KindOf = Text;
+    Text() { addKinds(kKind); }
 
     enum class HorizontalOverflow { Wrap, Overflow };
     enum class VerticalOverflow { Truncate, Overflow };

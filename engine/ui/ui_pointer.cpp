@@ -35,18 +35,20 @@ Node inspect(const GameObject& object) {
     for (const auto& c : object.components()) {
         if (c->destroyed()) continue;
         const Component* p = c.get();
-        if (auto* rect = dynamic_cast<const RectTransform*>(p)) {
-            if (!n.rect) n.rect = rect;
-        } else if (auto* image = dynamic_cast<const Image*>(p)) {
+        const std::uint8_t kinds = p->kinds();
+        if (kinds & UiKindRect) {
+            if (!n.rect) n.rect = static_cast<const RectTransform*>(p);
+        } else if (kinds & UiKindImage) {
+            auto* image = static_cast<const Image*>(p);
             n.catches = n.catches || (image->enabled() && image->raycastTarget());
-        } else if (auto* text = dynamic_cast<const Text*>(p)) {
+        } else if (kinds & UiKindText) {
+            auto* text = static_cast<const Text*>(p);
             n.catches = n.catches || (text->enabled() && text->raycastTarget());
-        } else if (auto* control = dynamic_cast<const Control*>(p)) {
-            n.catches = n.catches || control->enabled();
-            if (auto* scroll = dynamic_cast<const ScrollRect*>(control); scroll && !n.scroll)
-                n.scroll = scroll;
-        } else if (auto* canvas = dynamic_cast<const Canvas*>(p)) {
-            if (!n.canvas) n.canvas = canvas;
+        } else if (kinds & UiKindControl) {
+            n.catches = n.catches || p->enabled();
+            if ((kinds & UiKindScroll) && !n.scroll) n.scroll = static_cast<const ScrollRect*>(p);
+        } else if (kinds & UiKindCanvas) {
+            if (!n.canvas) n.canvas = static_cast<const Canvas*>(p);
         }
     }
     n.catches = n.catches && n.rect;
@@ -82,7 +84,7 @@ Control* dragTargetAbove(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent())
         for (const auto& c : o->components())
             if (!c->destroyed() && c->enabled())
-                if (auto* control = dynamic_cast<Control*>(c.get());
+                if (auto* control = detail::asKind<Control>(c.get());
                     control && control->handlesDrag())
                     return control;
     return nullptr;
