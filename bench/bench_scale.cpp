@@ -25,25 +25,50 @@ std::size_t allocations = 0;
 void* counted(std::size_t size, std::size_t align = 0) {
     ++allocations;
     if (size == 0) size = 1;
-    void* p = align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size);
+    void* p =
+        align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size);
     if (!p) throw std::bad_alloc();
     return p;
 }
 
 }  // namespace
 
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return counted(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return counted(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return counted(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return counted(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -62,7 +87,8 @@ std::string writeCopies(int copies) {
     nlohmann::json scene = nlohmann::json::parse(in);
     nlohmann::json gun = nlohmann::json::array();
     for (const auto& o : scene["objects"])
-        if (o.value("name", "") == "parts" || o.value("name", "") == "muzzle flash") gun.push_back(o);
+        if (o.value("name", "") == "parts" || o.value("name", "") == "muzzle flash")
+            gun.push_back(o);
     for (int i = 1; i < copies; ++i)
         for (nlohmann::json o : gun) {
             nlohmann::json at = o.value("position", nlohmann::json::array({0, 0, 0}));
@@ -71,7 +97,8 @@ std::string writeCopies(int copies) {
             o["position"] = at;
             scene["objects"].push_back(o);
         }
-    auto file = std::filesystem::temp_directory_path() / ("quindrel-copies-" + std::to_string(copies) + ".json");
+    auto file = std::filesystem::temp_directory_path() /
+                ("quindrel-copies-" + std::to_string(copies) + ".json");
     std::ofstream(file) << scene.dump();
     return file.string();
 }
@@ -180,7 +207,13 @@ static void BM_CopiesLoad(benchmark::State& state) {
     state.counters["ms_load"] = ms;
     state.counters["us_load_per_copy"] = ms * 1e3 / n;
 }
-BENCHMARK(BM_CopiesLoad)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopiesLoad)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // A realistic 500-object scene: the revolver scene with as many more guns as make it 500 objects.
 static void BM_RealisticLoad500(benchmark::State& state) {

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 std::string Component::describe() const {
     return std::string(typeName_) + " on '" + (owner_ ? owner_->path() : std::string("?")) + "'";

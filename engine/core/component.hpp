@@ -21,11 +21,14 @@ enum Phase : std::uint8_t {
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     /// A copy (of a template object) takes the settings, not the identity or the life cycle.
-    Component(const Component& other) : enabled_(other.enabled_), typeName_(other.typeName_),
-                                        phases_(other.phases_), kinds_(other.kinds_) {}
+    Component(const Component& other)
+        : enabled_(other.enabled_),
+          typeName_(other.typeName_),
+          phases_(other.phases_),
+          kinds_(other.kinds_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -62,7 +65,7 @@ public:
     /// Called after a scene finished loading, with its build index (-1 for a file not listed).
     virtual void onSceneLoaded(int /*buildIndex*/) {}
 
-protected:
+  protected:
     virtual void onWake() {}
     virtual void onEnable() {}
     virtual void onStart() {}
@@ -77,7 +80,7 @@ protected:
     void setPhases(std::uint8_t phases) { phases_ = phases; }
     void addKinds(std::uint8_t bits) { kinds_ |= bits; }
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
 
@@ -94,7 +97,7 @@ private:
 
 /// The base of game code: a component that ticks every frame and receives every hook.
 class ScriptComponent : public Component {
-public:
+  public:
     ScriptComponent() { setPhases(PhaseTick); }
     bool isScript() const override { return true; }
 };

@@ -62,7 +62,9 @@ Engine::~Engine() {
 }
 
 void Engine::log(std::string_view text, LogLevel level) {
-    const char* name = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
+    const char* name = level == LogLevel::Error     ? "error"
+                       : level == LogLevel::Warning ? "warning"
+                                                    : "info";
     if (auto ev = trace_.event(trace_events::log, nullptr)) ev.str("level", name).str("text", text);
     if (logOut_) *logOut_ << "[" << name << "] " << text << '\n';
 }
@@ -266,7 +268,9 @@ void Engine::loadScene(int buildIndex) {
     }
     pending_ = {true, buildIndex, buildList_[buildIndex].file};
     if (auto ev = trace_.event(trace_events::scene, nullptr))
-        ev.str("action", "load").integer("index", buildIndex).str("name", buildList_[buildIndex].name);
+        ev.str("action", "load")
+            .integer("index", buildIndex)
+            .str("name", buildList_[buildIndex].name);
 }
 
 void Engine::loadSceneFile(std::string file) {

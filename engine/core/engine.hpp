@@ -50,7 +50,7 @@ struct TagHash {
 }  // namespace detail
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -157,7 +157,7 @@ public:
     /// The scene order changed (an object or component came, went or moved).
     void markStructureChanged() { structureDirty_ = true; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Scheduler;
@@ -205,7 +205,8 @@ private:
     std::vector<Component*> pendingStart_, startScratch_;
 
     // Every object in the world by tag, in scene order, inactive ones included.
-    mutable std::unordered_map<std::string, std::vector<GameObject*>, detail::TagHash, std::equal_to<>>
+    mutable std::unordered_map<std::string, std::vector<GameObject*>, detail::TagHash,
+                               std::equal_to<>>
         tagIndex_;
     mutable bool tagsDirty_ = true;
 
@@ -223,7 +224,7 @@ private:
     std::vector<std::pair<int, std::function<void(double)>>> advanceHooks_;
     int nextHookId_ = 1;
     std::vector<std::unique_ptr<Service>> services_;  // by detail::serviceId
-    std::vector<int> serviceOrder_;                   // ids as installed, to remove them newest first
+    std::vector<int> serviceOrder_;  // ids as installed, to remove them newest first
 };
 
 template <class T>

@@ -85,8 +85,8 @@ void GameObject::setActive(bool on) {
 
 void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
     if (parent == parent_ || destroyed_) return;
-    if (parent && contains(*parent)) throw std::logic_error("cannot parent '" + path() +
-                                                            "' under its own descendant");
+    if (parent && contains(*parent))
+        throw std::logic_error("cannot parent '" + path() + "' under its own descendant");
     Vec3 pos = transform_.position();
     Quat rot = transform_.rotation();
     Vec3 scale = transform_.lossyScale();

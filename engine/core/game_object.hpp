@@ -15,7 +15,7 @@ namespace engine {
 class Engine;
 
 class GameObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -71,7 +71,7 @@ public:
     /// Whether `other` is this object or one of its descendants.
     bool contains(const GameObject& other) const;
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
 

@@ -10,7 +10,7 @@ namespace engine {
 
 /// Thrown when code uses a handle whose target was never found or has been destroyed.
 class MissingReference : public std::runtime_error {
-public:
+  public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
@@ -33,7 +33,7 @@ std::string describeTarget(const Component& component);
 /// carries text: a lookup that finds its target builds no string.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) : Ref() {}
     /// An empty handle that remembers what was looked up, for the error message.
@@ -68,7 +68,7 @@ public:
         return describeTarget(*ptr_);
     }
 
-private:
+  private:
     template <class U>
     friend class Ref;
 

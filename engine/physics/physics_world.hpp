@@ -42,7 +42,7 @@ struct RawHit {
 /// the collider that entered the world first. The arithmetic is fixed, so the same input gives
 /// the same answer on every run.
 class PhysicsWorld : public Service {
-public:
+  public:
     /// The engine's world, created on first use.
     static PhysicsWorld& of(Engine& engine);
 
@@ -62,7 +62,7 @@ public:
     void add(Collider& c);
     void remove(Collider& c);
 
-private:
+  private:
     struct Entry {
         Collider* collider;
         const Transform* transform;  // the collider's object's, kept here to spare a lookup

@@ -46,7 +46,7 @@ struct RectLayout {
 /// offsets the rect (parent units) and its local scale scales it about the pivot. Rotation is
 /// ignored: screen rects stay axis-aligned.
 class RectTransform : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "RectTransform";
     static constexpr std::uint8_t kKind = UiKindRect;
     using KindOf = RectTransform;
@@ -71,7 +71,7 @@ public:
     /// The size in its parent's units (what sizeDelta would be with both anchors together).
     Vec2 size() const;
 
-private:
+  private:
     friend void registerUi(Registry&);
 
     Vec2 anchorMin_{0.5f, 0.5f};

@@ -15,7 +15,7 @@ class Registry;
 /// Something under a finger that reacts to it: a selectable control or a scroll view. The
 /// pointer (UiPointer) calls these; a control that is not interactable is not called at all.
 class Control : public Component {
-public:
+  public:
     static constexpr std::uint8_t kKind = UiKindControl;
     using KindOf = Control;
     Control() { addKinds(kKind); }
@@ -27,7 +27,7 @@ public:
     /// the press (sliders, scroll bars).
     virtual bool dragNeedsThreshold() const { return true; }
 
-protected:
+  protected:
     friend class UiPointer;
 
     /// Pressed: presses go to the nearest Selectable at or above the touched object.
@@ -42,7 +42,7 @@ protected:
 /// A control with an interactable switch (button, toggle, slider, scroll bar). A control that is
 /// not interactable still covers what lies below it, so touches do not fall through it.
 class Selectable : public Control {
-public:
+  public:
     static constexpr std::uint8_t kKind = UiKindSelectable;
     using KindOf = Selectable;
     Selectable() { addKinds(kKind); }
@@ -53,7 +53,7 @@ public:
     /// Whether a finger that went down on it is still held (its pressed look).
     bool pressed() const;
 
-protected:
+  protected:
     /// Whether trace lines may be written: the component is in the running world.
     bool inWorld() const;
     /// Traces `control` with this control's type and a value (JSON text).
@@ -61,7 +61,7 @@ protected:
     /// A float as JSON in its own shortest form (0.3, not the double it widens to).
     static std::string jsonNumber(float v);
 
-private:
+  private:
     friend void registerUi(Registry&);
     bool interactable_ = true;
 };

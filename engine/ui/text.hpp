@@ -37,7 +37,7 @@ struct TextLine {
 /// fit the rect's width (a word wider than the rect breaks between letters); with Truncate,
 /// lines that do not fit the rect's height are dropped.
 class Text : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "Text";
     static constexpr std::uint8_t kKind = UiKindText;
     using KindOf = Text;
@@ -76,7 +76,7 @@ public:
     /// The em size in screen pixels.
     float pixelSize() const;
 
-private:
+  private:
     friend void registerUi(Registry&);
 
     std::string text_;
