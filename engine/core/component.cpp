@@ -18,6 +18,12 @@ std::string describeTarget(const Component& component) {
     return component.describe();
 }
 
+void Component::watchMoves(bool on) {
+    if (on == watchesMoves_ || !owner_) return;
+    watchesMoves_ = on;
+    owner_->moveWatchers_ += on ? 1 : -1;
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed();
 }

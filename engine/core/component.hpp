@@ -74,11 +74,15 @@ class Component {
     virtual void onDestroy() {}
     virtual void onUiEvents() {}
     virtual void onAdvance(double /*dt*/) {}
+    /// The object's world pose went stale (it or a parent moved), for components that watch.
+    virtual void onMoved() {}
     /// Writes the trace line for setEnabled; renderers write their own kind.
     virtual void traceEnabled(bool on);
 
     void setPhases(std::uint8_t phases) { phases_ = phases; }
     void addKinds(std::uint8_t bits) { kinds_ |= bits; }
+    /// Whether onMoved is called (a collider in a world watches its pose).
+    void watchMoves(bool on);
 
   private:
     friend class Engine;
@@ -93,6 +97,7 @@ class Component {
     std::string_view typeName_ = "Component";
     std::uint8_t phases_ = 0;
     std::uint8_t kinds_ = 0;
+    bool watchesMoves_ = false;
 };
 
 /// The base of game code: a component that ticks every frame and receives every hook.

@@ -67,6 +67,11 @@ GameObject& GameObject::adoptChild(std::unique_ptr<GameObject> child) {
     return c;
 }
 
+void GameObject::notifyMoved() {
+    for (const auto& c : components_)
+        if (c->watchesMoves_) c->onMoved();
+}
+
 void GameObject::refreshActive(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
     for (const auto& c : children_) c->refreshActive(activeInHierarchy_);

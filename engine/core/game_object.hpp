@@ -74,12 +74,15 @@ class GameObject {
   private:
     friend class Engine;
     friend class Transform;
+    friend class Component;
 
     template <class T>
     static std::string_view typeNameOf();
     template <class T>
     void collect(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
     void refreshActive(bool parentActive);
+    /// Tells the components that watch moves that the world pose went stale.
+    void notifyMoved();
 
     Engine* engine_;
     std::string name_;
@@ -89,6 +92,7 @@ class GameObject {
     bool destroyed_ = false;
     bool live_ = false;
     bool keepAcrossLoads_ = false;
+    int moveWatchers_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

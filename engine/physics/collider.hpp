@@ -46,11 +46,17 @@ protected:
     explicit Collider(Shape shape) : shape_(shape) {}
     Collider(const Collider&) = default;
     /// The shape's numbers changed: the world shape is rebuilt at the next test.
-    void changed() { cache_.valid = false; }
+    void changed() {
+        cache_.valid = false;
+        if (membership_.world) membership_.world->moved(*this);
+    }
 
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    void onMoved() override {
+        if (membership_.world) membership_.world->moved(*this);
+    }
 
 private:
     friend class PhysicsWorld;
@@ -73,6 +79,8 @@ private:
     struct Membership {
         PhysicsWorld* world = nullptr;
         std::uint32_t slot = 0;
+        int leaf = -1;       // its node in the world's tree, -1 when it is outside the tree
+        bool moved = false;  // waiting in the world's list of moved colliders
         Ref<Collider> self;
         Ref<GameObject> object;
         Membership() = default;
