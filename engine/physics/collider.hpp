@@ -24,7 +24,7 @@ namespace engine {
 /// The shape's numbers are set through setters, so that a ray test knows without looking whether
 /// they changed; it compares the object's matrix with the one it last built the shape from.
 class Collider : public Component {
-public:
+  public:
     enum class Shape : std::uint8_t { Box, Sphere, Capsule };
 
     Shape shape() const { return shape_; }
@@ -42,7 +42,7 @@ public:
 
     ~Collider() override;
 
-protected:
+  protected:
     explicit Collider(Shape shape) : shape_(shape) {}
     Collider(const Collider&) = default;
     /// The shape's numbers changed: the world shape is rebuilt at the next test.
@@ -58,7 +58,7 @@ protected:
         if (membership_.world) membership_.world->moved(*this);
     }
 
-private:
+  private:
     friend class PhysicsWorld;
 
     // The world shape. What every test reads (the matrix it was built from, the bounding
@@ -106,7 +106,7 @@ private:
 
 /// A box of `size` (edge lengths, local) around `center`, oriented with its object.
 class BoxCollider : public Collider {
-public:
+  public:
     static constexpr std::string_view kType = "BoxCollider";
     BoxCollider() : Collider(Shape::Box) {}
     Vec3 size() const { return size_; }
@@ -116,13 +116,13 @@ public:
         changed();
     }
 
-private:
+  private:
     Vec3 size_{1, 1, 1};
 };
 
 /// A sphere of `radius` around `center`.
 class SphereCollider : public Collider {
-public:
+  public:
     static constexpr std::string_view kType = "SphereCollider";
     SphereCollider() : Collider(Shape::Sphere) {}
     float radius() const { return radius_; }
@@ -132,14 +132,14 @@ public:
         changed();
     }
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 /// A capsule of total `height` (caps included) and `radius` along a local axis: a sphere when
 /// the height is less than twice the radius.
 class CapsuleCollider : public Collider {
-public:
+  public:
     static constexpr std::string_view kType = "CapsuleCollider";
     CapsuleCollider() : Collider(Shape::Capsule) {}
     float radius() const { return radius_; }
@@ -157,7 +157,7 @@ public:
     /// Throws std::invalid_argument for anything but 0, 1 or 2.
     void setDirection(int axis);
 
-private:
+  private:
     float radius_ = 0.5f;
     float height_ = 2;
     int direction_ = 1;

@@ -208,8 +208,8 @@ bool PhysicsWorld::cast(Vec3 origin, Vec3 dir, float maxDistance, RawHit& out) c
         scratch_.pop_back();
         if (!mayEnter(n.lo, n.hi, origin, dir, limit)) continue;
         if (n.entry >= 0) {
-            test(entries_[static_cast<std::size_t>(n.entry)], origin, dir, limit, found,
-                 bestSerial, out);
+            test(entries_[static_cast<std::size_t>(n.entry)], origin, dir, limit, found, bestSerial,
+                 out);
         } else {
             scratch_.push_back(static_cast<std::uint32_t>(n.right));
             scratch_.push_back(static_cast<std::uint32_t>(n.left));

@@ -323,7 +323,8 @@ TEST_F(Physics, TheBroadphaseAnswersAsATestOfEveryCollider) {
             std::optional<RaycastHit> best;
             for (Collider* c : all)
                 if (c->isActiveAndEnabled())
-                    if (auto hit = c->raycast(ray, 1000); hit && (!best || hit->distance < best->distance))
+                    if (auto hit = c->raycast(ray, 1000);
+                        hit && (!best || hit->distance < best->distance))
                         best = hit;
             auto got = raycast(e, ray, 1000);
             ASSERT_EQ(got.has_value(), best.has_value()) << "ray " << r;
