@@ -96,6 +96,7 @@ void Engine::addChild(GameObject* parent, std::unique_ptr<GameObject> child) {
     else
         roots_.push_back(std::move(child));
     structureDirty_ = true;
+    ++structureVersion_;
     tagsDirty_ = true;
 }
 
@@ -108,6 +109,7 @@ std::unique_ptr<GameObject> Engine::detach(GameObject& object) {
     siblings.erase(it);
     object.parent_ = nullptr;
     structureDirty_ = true;
+    ++structureVersion_;
     tagsDirty_ = true;
     return owned;
 }
@@ -184,6 +186,7 @@ void Engine::destroy(GameObject& object) {
     for (auto& [c, wasActive] : hooks) destroyComponentHooks(*c, wasActive);
     if (std::unique_ptr<GameObject> owned = detach(object)) graveyard_.push_back(std::move(owned));
     structureDirty_ = true;
+    ++structureVersion_;
     tagsDirty_ = true;
 }
 
@@ -201,6 +204,7 @@ void Engine::destroy(Component& c) {
         list.erase(it);
     }
     structureDirty_ = true;
+    ++structureVersion_;
 }
 
 void Engine::keepAcrossLoads(GameObject& object) {

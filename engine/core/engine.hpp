@@ -1,6 +1,7 @@
 // The engine: the world of scene objects, the frame, scenes, services, input, trace and log.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,7 +156,13 @@ class Engine {
     void guarded(const Component& component, std::string_view what, Fn&& fn);
 
     /// The scene order changed (an object or component came, went or moved).
-    void markStructureChanged() { structureDirty_ = true; }
+    void markStructureChanged() {
+        structureDirty_ = true;
+        ++structureVersion_;
+    }
+    /// Changes whenever an object or component comes, goes or moves in the tree: what was
+    /// gathered from the tree before is stale.
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
   private:
     friend class GameObject;
@@ -200,6 +207,7 @@ class Engine {
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
     bool structureDirty_ = true;
+    std::uint64_t structureVersion_ = 0;
     std::vector<Component*> order_;  // every component, scene order
     std::vector<Component*> tickers_, uiHandlers_, advancers_;
     std::vector<Component*> pendingStart_, startScratch_;
