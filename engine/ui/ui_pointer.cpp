@@ -137,6 +137,13 @@ GameObject* UiPointer::hitIn(const HitList& list, Vec2 at) const {
         // The root canvas covers the screen whatever its own rect says.
         RectLayout own = top ? layoutOf(*n.object) : n.rect ? n.rect->layoutIn(parent) : parent;
         layouts_[i] = own;
+        // Collapsed on an axis with nothing below able to grow on it (the closed menu, scaled to
+        // nothing), a rect covers no point, nor does anything below it: the part is passed over.
+        if ((own.rect.width == 0 && own.scale.x == 0) ||
+            (own.rect.height == 0 && own.scale.y == 0)) {
+            hide();
+            continue;
+        }
         if (!list.hasScroll) continue;
         // A scroll view's view (its viewport, or itself) hides what lies outside it.
         bool clipsHere = n.scroll && n.scroll->enabled() && &n.scroll->clipObject() == n.object;

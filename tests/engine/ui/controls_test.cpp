@@ -188,13 +188,21 @@ TEST_F(UiTest, TheHitListFollowsActivityAndStructureAfterItWasGathered) {
     tap({540, 960});
     EXPECT_EQ(above, 2) << "a switched-off nested canvas hides its part";
 
+    inner.setEnabled(true);
+    panel.transform().setLocalScale(Vec3(0, 0, 1));
+    tap({540, 960});
+    EXPECT_EQ(above, 3) << "a part scaled to nothing is passed over";
+    panel.transform().setLocalScale(Vec3(1, 1, 1));
+    tap({540, 960});
+    EXPECT_EQ(nested, 2) << "and touched again once it grows back";
+
     e.destroy(panel);
     e.destroy(top.gameObject());
     button("late", {540, 960}, {100, 100}, &late);
     tap({540, 960});
     EXPECT_EQ(late, 1);
     tap({100, 100});
-    EXPECT_EQ(below + above + late, 5) << "nothing there";
+    EXPECT_EQ(below + above + late, 6) << "nothing there";
 }
 
 TEST_F(UiTest, HandlerExceptionIsLoggedAndOthersStillRun) {
