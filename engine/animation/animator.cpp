@@ -92,6 +92,7 @@ void Animator::enter(int layer, int state, float normalizedTime, float fadeDurat
         run.previous.state = -1;
     }
     run.current.state = state;
+    run.appliedState = -1;
     run.current.elapsed = static_cast<double>(normalizedTime) * st.duration();
     double t = run.current.elapsed;
     if (st.clip) {
@@ -238,8 +239,16 @@ void Animator::onAdvance(double dt) {
             apply(run.previous, 1);
             if (plays_ != plays) return;
         }
-        apply(run.current, run.previous.state >= 0 ? run.fade / run.fadeDuration : 1.0f);
-        if (plays_ != plays) return;
+        const bool atRest =
+            run.previous.state < 0 && crossed_.empty() && run.current.state == run.appliedState &&
+            run.current.head.time == run.appliedTime && !layer.states[run.current.state].loop;
+        if (!atRest) {
+            apply(run.current, run.previous.state >= 0 ? run.fade / run.fadeDuration : 1.0f);
+            if (plays_ != plays) return;
+            const bool whole = run.previous.state < 0;
+            run.appliedState = whole ? run.current.state : -1;
+            run.appliedTime = run.current.head.time;
+        }
 
         // The events crossed by the states as they were before any transition of this frame.
         auto send = [&](int state, const std::vector<std::uint32_t>& crossed) {

@@ -79,6 +79,10 @@ class Animator : public Component {
         float fade = 0;
         float fadeDuration = 0;
         std::vector<ClipBinding> bindings;  // by state
+        // What the last advance applied: a state held at the end of its clip (at rest) is not
+        // sampled again until it changes.
+        int appliedState = -1;
+        double appliedTime = -1;
     };
 
     void load();

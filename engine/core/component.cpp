@@ -6,10 +6,22 @@
 
 namespace engine {
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 std::string Component::describe() const {
     return std::string(typeName_) + " on '" + (owner_ ? owner_->path() : std::string("?")) + "'";
+}
+
+std::string describeTarget(const Component& component) {
+    return component.describe();
+}
+
+void Component::watchMoves(bool on) {
+    if (on == watchesMoves_ || !owner_) return;
+    watchesMoves_ = on;
+    owner_->moveWatchers_ += on ? 1 : -1;
 }
 
 bool Component::isActiveAndEnabled() const {

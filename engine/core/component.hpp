@@ -21,11 +21,14 @@ enum Phase : std::uint8_t {
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     /// A copy (of a template object) takes the settings, not the identity or the life cycle.
-    Component(const Component& other) : enabled_(other.enabled_), typeName_(other.typeName_),
-                                        phases_(other.phases_) {}
+    Component(const Component& other)
+        : enabled_(other.enabled_),
+          typeName_(other.typeName_),
+          phases_(other.phases_),
+          kinds_(other.kinds_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -42,10 +45,12 @@ public:
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
     virtual bool isScript() const { return false; }
+    /// Bits a family of components sets so that it is found without a cast (UiKind).
+    std::uint8_t kinds() const { return kinds_; }
 
     template <class Self>
     Ref<Self> refAs(Self* self) const {
-        return Ref<Self>(self, life_, describe());
+        return Ref<Self>(self, life_);
     }
 
     /// Starts a routine hosted by this component: its first step runs now, inside this call.
@@ -60,7 +65,7 @@ public:
     /// Called after a scene finished loading, with its build index (-1 for a file not listed).
     virtual void onSceneLoaded(int /*buildIndex*/) {}
 
-protected:
+  protected:
     virtual void onWake() {}
     virtual void onEnable() {}
     virtual void onStart() {}
@@ -69,28 +74,35 @@ protected:
     virtual void onDestroy() {}
     virtual void onUiEvents() {}
     virtual void onAdvance(double /*dt*/) {}
+    /// The object's world pose went stale (it or a parent moved), for components that watch.
+    virtual void onMoved() {}
     /// Writes the trace line for setEnabled; renderers write their own kind.
     virtual void traceEnabled(bool on);
 
     void setPhases(std::uint8_t phases) { phases_ = phases; }
+    void addKinds(std::uint8_t bits) { kinds_ |= bits; }
+    /// Whether onMoved is called (a collider in a world watches its pose).
+    void watchMoves(bool on);
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
 
     GameObject* owner_ = nullptr;
-    LifeToken life_ = std::make_shared<const char>(0);
+    LifeToken life_ = std::make_shared<LifeState>();
     bool enabled_ = true;
     bool woken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
     std::string_view typeName_ = "Component";
     std::uint8_t phases_ = 0;
+    std::uint8_t kinds_ = 0;
+    bool watchesMoves_ = false;
 };
 
 /// The base of game code: a component that ticks every frame and receives every hook.
 class ScriptComponent : public Component {
-public:
+  public:
     ScriptComponent() { setPhases(PhaseTick); }
     bool isScript() const override { return true; }
 };

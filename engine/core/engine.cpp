@@ -22,17 +22,20 @@ GameObject* findNamed(GameObject& at, std::string_view name) {
     return nullptr;
 }
 
-void collectTagged(GameObject& at, std::string_view tag, std::vector<Ref<GameObject>>& out,
-                   bool firstOnly) {
-    if (at.destroyed() || !at.activeInHierarchy()) return;
-    if (at.tag() == tag) {
-        out.push_back(at.ref());
-        if (firstOnly) return;
-    }
-    for (const auto& c : at.children()) {
-        collectTagged(*c, tag, out, firstOnly);
-        if (firstOnly && !out.empty()) return;
-    }
+template <class Index>
+void indexTags(GameObject& at, Index& index) {
+    if (at.destroyed()) return;
+    auto it = index.find(std::string_view(at.tag()));
+    if (it == index.end()) it = index.emplace(at.tag(), std::vector<GameObject*>()).first;
+    it->second.push_back(&at);
+    for (const auto& c : at.children()) indexTags(*c, index);
+}
+
+// The target dies for its handles; what it was is written only when a handle can read it.
+template <class Target>
+void retire(const LifeToken& life, const Target& target) {
+    life->alive = false;
+    if (life.use_count() > 1) life->epitaph = describeTarget(target);
 }
 
 void collectTree(GameObject& object, std::vector<GameObject*>& out) {
@@ -42,6 +45,11 @@ void collectTree(GameObject& object, std::vector<GameObject*>& out) {
 
 }  // namespace
 
+int detail::nextServiceId() {
+    static int next = 0;
+    return next++;
+}
+
 Engine::Engine() : scheduler_(*this) {}
 
 Engine::~Engine() {
@@ -50,10 +58,13 @@ Engine::~Engine() {
     roots_.clear();
     graveyard_.clear();
     componentGraveyard_.clear();
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
 }
 
 void Engine::log(std::string_view text, LogLevel level) {
-    const char* name = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
+    const char* name = level == LogLevel::Error     ? "error"
+                       : level == LogLevel::Warning ? "warning"
+                                                    : "info";
     if (auto ev = trace_.event(trace_events::log, nullptr)) ev.str("level", name).str("text", text);
     if (logOut_) *logOut_ << "[" << name << "] " << text << '\n';
 }
@@ -85,6 +96,8 @@ void Engine::addChild(GameObject* parent, std::unique_ptr<GameObject> child) {
     else
         roots_.push_back(std::move(child));
     structureDirty_ = true;
+    ++structureVersion_;
+    tagsDirty_ = true;
 }
 
 std::unique_ptr<GameObject> Engine::detach(GameObject& object) {
@@ -96,6 +109,8 @@ std::unique_ptr<GameObject> Engine::detach(GameObject& object) {
     siblings.erase(it);
     object.parent_ = nullptr;
     structureDirty_ = true;
+    ++structureVersion_;
+    tagsDirty_ = true;
     return owned;
 }
 
@@ -160,11 +175,11 @@ void Engine::destroy(GameObject& object) {
         bool wasActive = g->activeInHierarchy_;
         g->destroyed_ = true;
         g->activeInHierarchy_ = false;
-        g->life_ = std::make_shared<const char>(0);  // the old token dies: handles test empty
+        retire(g->life_, *g);
         for (const auto& c : g->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
-            c->life_ = std::make_shared<const char>(0);
+            retire(c->life_, *c);
             hooks.emplace_back(c.get(), wasActive);
         }
     }
@@ -172,13 +187,15 @@ void Engine::destroy(GameObject& object) {
     for (auto& [c, wasActive] : hooks) destroyComponentHooks(*c, wasActive);
     if (std::unique_ptr<GameObject> owned = detach(object)) graveyard_.push_back(std::move(owned));
     structureDirty_ = true;
+    ++structureVersion_;
+    tagsDirty_ = true;
 }
 
 void Engine::destroy(Component& c) {
     if (c.destroyed_) return;
     bool wasActive = c.owner_->activeInHierarchy();
     c.destroyed_ = true;
-    c.life_ = std::make_shared<const char>(0);
+    retire(c.life_, c);
     scheduler_.stopHostedBy(c);
     destroyComponentHooks(c, wasActive);
     auto& list = c.owner_->components_;
@@ -188,6 +205,7 @@ void Engine::destroy(Component& c) {
         list.erase(it);
     }
     structureDirty_ = true;
+    ++structureVersion_;
 }
 
 void Engine::keepAcrossLoads(GameObject& object) {
@@ -218,18 +236,31 @@ Ref<GameObject> Engine::findByName(std::string_view name) const {
     return Ref<GameObject>::missing("object named '" + std::string(name) + "'");
 }
 
+void Engine::refreshTags() const {
+    if (!tagsDirty_) return;
+    for (auto& [tag, list] : tagIndex_) list.clear();
+    for (const auto& r : roots_) indexTags(*r, tagIndex_);
+    tagsDirty_ = false;
+}
+
+const std::vector<GameObject*>* Engine::tagged(std::string_view tag) const {
+    refreshTags();
+    auto it = tagIndex_.find(tag);
+    return it == tagIndex_.end() ? nullptr : &it->second;
+}
+
 Ref<GameObject> Engine::findWithTag(std::string_view tag) const {
-    std::vector<Ref<GameObject>> out;
-    for (const auto& r : roots_) {
-        collectTagged(*r, tag, out, true);
-        if (!out.empty()) return out.front();
-    }
+    if (const auto* list = tagged(tag))
+        for (GameObject* g : *list)
+            if (g->activeInHierarchy() && !g->destroyed()) return g->ref();
     return Ref<GameObject>::missing("object tagged '" + std::string(tag) + "'");
 }
 
 std::vector<Ref<GameObject>> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<Ref<GameObject>> out;
-    for (const auto& r : roots_) collectTagged(*r, tag, out, false);
+    if (const auto* list = tagged(tag))
+        for (GameObject* g : *list)
+            if (g->activeInHierarchy() && !g->destroyed()) out.push_back(g->ref());
     return out;
 }
 
@@ -242,7 +273,9 @@ void Engine::loadScene(int buildIndex) {
     }
     pending_ = {true, buildIndex, buildList_[buildIndex].file};
     if (auto ev = trace_.event(trace_events::scene, nullptr))
-        ev.str("action", "load").integer("index", buildIndex).str("name", buildList_[buildIndex].name);
+        ev.str("action", "load")
+            .integer("index", buildIndex)
+            .str("name", buildList_[buildIndex].name);
 }
 
 void Engine::loadSceneFile(std::string file) {
@@ -340,7 +373,9 @@ void Engine::frame(double dt) {
 
     // 3. Start hooks.
     if (!pendingStart_.empty()) {
-        std::vector<Component*> waiting;
+        // Two lists that trade places keep their room: a component that waits (disabled) costs
+        // no allocation each frame.
+        std::vector<Component*>& waiting = startScratch_;
         waiting.swap(pendingStart_);
         for (Component* c : waiting) {
             if (c->destroyed_) continue;
@@ -351,6 +386,7 @@ void Engine::frame(double dt) {
                 pendingStart_.push_back(c);
             }
         }
+        waiting.clear();
     }
 
     // 4. UI events.

@@ -1,11 +1,11 @@
 // The engine: the world of scene objects, the frame, scenes, services, input, trace and log.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -39,8 +39,23 @@ struct Service {
 
 enum class LogLevel { Info, Warning, Error };
 
+namespace detail {
+int nextServiceId();
+/// A small number for each service type, so that finding a service is an index, not a hash.
+template <class T>
+int serviceId() {
+    static const int id = nextServiceId();
+    return id;
+}
+// Tags are looked up by string_view without making a string.
+struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace detail
+
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -147,9 +162,15 @@ public:
     void guarded(const Component& component, std::string_view what, Fn&& fn);
 
     /// The scene order changed (an object or component came, went or moved).
-    void markStructureChanged() { structureDirty_ = true; }
+    void markStructureChanged() {
+        structureDirty_ = true;
+        ++structureVersion_;
+    }
+    /// Changes whenever an object or component comes, goes or moves in the tree: what was
+    /// gathered from the tree before is stale.
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Scheduler;
@@ -170,6 +191,9 @@ private:
     void destroyHooks(GameObject& object);
     void destroyComponentHooks(Component& c, bool ownerWasActive);
     void rebuildOrder();
+    /// The tag index is rebuilt, in scene order, at the first tag lookup after a change.
+    void refreshTags() const;
+    const std::vector<GameObject*>* tagged(std::string_view tag) const;
     void addChild(GameObject* parent, std::unique_ptr<GameObject> child);
     std::unique_ptr<GameObject> detach(GameObject& object);
     void logException(const Component& c, std::string_view what, const std::exception* e);
@@ -189,9 +213,16 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
     bool structureDirty_ = true;
+    std::uint64_t structureVersion_ = 0;
     std::vector<Component*> order_;  // every component, scene order
     std::vector<Component*> tickers_, uiHandlers_, advancers_;
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingStart_, startScratch_;
+
+    // Every object in the world by tag, in scene order, inactive ones included.
+    mutable std::unordered_map<std::string, std::vector<GameObject*>, detail::TagHash,
+                               std::equal_to<>>
+        tagIndex_;
+    mutable bool tagsDirty_ = true;
 
     std::vector<SceneInfo> buildList_;
     SceneBuilder builder_;
@@ -206,7 +237,8 @@ private:
     std::function<void(Engine&)> uiFeeder_;
     std::vector<std::pair<int, std::function<void(double)>>> advanceHooks_;
     int nextHookId_ = 1;
-    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<std::unique_ptr<Service>> services_;  // by detail::serviceId
+    std::vector<int> serviceOrder_;  // ids as installed, to remove them newest first
 };
 
 template <class T>
@@ -222,14 +254,17 @@ std::vector<Ref<T>> Engine::findComponents() const {
 template <class T>
 T& Engine::setService(std::unique_ptr<T> service) {
     T& ref = *service;
-    services_[std::type_index(typeid(T))] = std::move(service);
+    const auto id = static_cast<std::size_t>(detail::serviceId<T>());
+    if (id >= services_.size()) services_.resize(id + 1);
+    if (!services_[id]) serviceOrder_.push_back(static_cast<int>(id));
+    services_[id] = std::move(service);
     return ref;
 }
 
 template <class T>
 T* Engine::findService() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const auto id = static_cast<std::size_t>(detail::serviceId<T>());
+    return id < services_.size() ? static_cast<T*>(services_[id].get()) : nullptr;
 }
 
 template <class T>

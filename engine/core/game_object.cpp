@@ -12,13 +12,22 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
+void GameObject::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    engine_->tagsDirty_ = true;
+}
+
 std::string GameObject::path() const {
     if (!parent_) return name_;
     return parent_->path() + "/" + name_;
 }
 
 Ref<GameObject> GameObject::ref() const {
-    return Ref<GameObject>(const_cast<GameObject*>(this), life_, "object '" + path() + "'");
+    return Ref<GameObject>(const_cast<GameObject*>(this), life_);
+}
+
+std::string describeTarget(const GameObject& object) {
+    return "object '" + object.path() + "'";
 }
 
 bool GameObject::contains(const GameObject& other) const {
@@ -58,6 +67,11 @@ GameObject& GameObject::adoptChild(std::unique_ptr<GameObject> child) {
     return c;
 }
 
+void GameObject::notifyMoved() {
+    for (const auto& c : components_)
+        if (c->watchesMoves_) c->onMoved();
+}
+
 void GameObject::refreshActive(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
     for (const auto& c : children_) c->refreshActive(activeInHierarchy_);
@@ -76,8 +90,8 @@ void GameObject::setActive(bool on) {
 
 void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
     if (parent == parent_ || destroyed_) return;
-    if (parent && contains(*parent)) throw std::logic_error("cannot parent '" + path() +
-                                                            "' under its own descendant");
+    if (parent && contains(*parent))
+        throw std::logic_error("cannot parent '" + path() + "' under its own descendant");
     Vec3 pos = transform_.position();
     Quat rot = transform_.rotation();
     Vec3 scale = transform_.lossyScale();

@@ -15,7 +15,7 @@ namespace engine {
 class Engine;
 
 class GameObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -25,7 +25,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
 
     bool activeSelf() const { return activeSelf_; }
     /// Active itself and every parent active.
@@ -71,15 +71,18 @@ public:
     /// Whether `other` is this object or one of its descendants.
     bool contains(const GameObject& other) const;
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
+    friend class Component;
 
     template <class T>
     static std::string_view typeNameOf();
     template <class T>
     void collect(std::vector<Ref<T>>& out, bool includeInactive, bool firstOnly) const;
     void refreshActive(bool parentActive);
+    /// Tells the components that watch moves that the world pose went stale.
+    void notifyMoved();
 
     Engine* engine_;
     std::string name_;
@@ -89,11 +92,12 @@ private:
     bool destroyed_ = false;
     bool live_ = false;
     bool keepAcrossLoads_ = false;
+    int moveWatchers_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
-    LifeToken life_ = std::make_shared<const char>(0);
+    LifeToken life_ = std::make_shared<LifeState>();
 };
 
 /// The one path walker: the first object, in depth-first order, that completes `path` (names

@@ -10,19 +10,31 @@ namespace engine {
 
 /// Thrown when code uses a handle whose target was never found or has been destroyed.
 class MissingReference : public std::runtime_error {
-public:
+  public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
-/// The life token that objects and components hand to their handles: it dies with the target.
-using LifeToken = std::shared_ptr<const char>;
+/// What objects and components share with their handles: it says whether the target lives, and
+/// once it is destroyed, what it was (written then, and only when a handle is there to read it).
+struct LifeState {
+    bool alive = true;
+    std::string epitaph;
+};
+using LifeToken = std::shared_ptr<LifeState>;
+
+class GameObject;
+class Component;
+/// "object 'PATH'" and "TYPE on 'PATH'": what a live handle names, made only when asked.
+std::string describeTarget(const GameObject& object);
+std::string describeTarget(const Component& component);
 
 /// A weak handle: empty when a lookup found nothing, empty again once the target is destroyed.
-/// Using an empty handle throws MissingReference naming what was missing.
+/// Using an empty handle throws MissingReference naming what was missing. Only an empty handle
+/// carries text: a lookup that finds its target builds no string.
 template <class T>
 class Ref {
-public:
-    Ref() : what_("reference never set") {}
+  public:
+    Ref() = default;
     Ref(std::nullptr_t) : Ref() {}
     /// An empty handle that remembers what was looked up, for the error message.
     static Ref missing(std::string what) {
@@ -30,13 +42,12 @@ public:
         r.what_ = std::move(what);
         return r;
     }
-    Ref(T* target, const LifeToken& life, std::string what = {})
-        : ptr_(target), life_(life), what_(std::move(what)) {}
+    Ref(T* target, const LifeToken& life) : ptr_(target), life_(life) {}
 
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : ptr_(other.ptr_), life_(other.life_), what_(other.what_) {}
 
-    explicit operator bool() const { return ptr_ && !life_.expired(); }
+    explicit operator bool() const { return ptr_ && life_ && life_->alive; }
     /// The target, or nullptr when the handle is empty.
     T* get() const { return *this ? ptr_ : nullptr; }
     T* operator->() const { return &checked(); }
@@ -49,21 +60,26 @@ public:
     }
     bool operator==(const T* other) const { return get() == other; }
 
-    const std::string& what() const { return what_; }
+    /// What the handle names: what was looked up when empty, the target otherwise.
+    std::string what() const {
+        if (!ptr_) return what_.empty() ? std::string("reference never set") : what_;
+        if (!life_ || !life_->alive)
+            return life_ && !life_->epitaph.empty() ? life_->epitaph : std::string("target");
+        return describeTarget(*ptr_);
+    }
 
-private:
+  private:
     template <class U>
     friend class Ref;
 
     T& checked() const {
-        if (!ptr_) throw MissingReference("missing: " + what_);
-        if (life_.expired())
-            throw MissingReference("destroyed: " + (what_.empty() ? std::string("target") : what_));
+        if (!ptr_) throw MissingReference("missing: " + what());
+        if (!life_ || !life_->alive) throw MissingReference("destroyed: " + what());
         return *ptr_;
     }
 
     T* ptr_ = nullptr;
-    std::weak_ptr<const char> life_;
+    LifeToken life_;
     std::string what_;
 };
 

@@ -7,6 +7,7 @@ namespace engine {
 void Transform::invalidate() {
     if (dirty_) return;  // everything below is stale already
     dirty_ = true;
+    if (owner_->moveWatchers_) owner_->notifyMoved();
     for (const auto& child : owner_->children()) child->transform().invalidate();
 }
 

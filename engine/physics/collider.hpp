@@ -24,7 +24,7 @@ namespace engine {
 /// The shape's numbers are set through setters, so that a ray test knows without looking whether
 /// they changed; it compares the object's matrix with the one it last built the shape from.
 class Collider : public Component {
-public:
+  public:
     enum class Shape : std::uint8_t { Box, Sphere, Capsule };
 
     Shape shape() const { return shape_; }
@@ -42,17 +42,23 @@ public:
 
     ~Collider() override;
 
-protected:
+  protected:
     explicit Collider(Shape shape) : shape_(shape) {}
     Collider(const Collider&) = default;
     /// The shape's numbers changed: the world shape is rebuilt at the next test.
-    void changed() { cache_.valid = false; }
+    void changed() {
+        cache_.valid = false;
+        if (membership_.world) membership_.world->moved(*this);
+    }
 
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    void onMoved() override {
+        if (membership_.world) membership_.world->moved(*this);
+    }
 
-private:
+  private:
     friend class PhysicsWorld;
 
     // The world shape. What every test reads (the matrix it was built from, the bounding
@@ -73,6 +79,8 @@ private:
     struct Membership {
         PhysicsWorld* world = nullptr;
         std::uint32_t slot = 0;
+        int leaf = -1;       // its node in the world's tree, -1 when it is outside the tree
+        bool moved = false;  // waiting in the world's list of moved colliders
         Ref<Collider> self;
         Ref<GameObject> object;
         Membership() = default;
@@ -98,7 +106,7 @@ private:
 
 /// A box of `size` (edge lengths, local) around `center`, oriented with its object.
 class BoxCollider : public Collider {
-public:
+  public:
     static constexpr std::string_view kType = "BoxCollider";
     BoxCollider() : Collider(Shape::Box) {}
     Vec3 size() const { return size_; }
@@ -108,13 +116,13 @@ public:
         changed();
     }
 
-private:
+  private:
     Vec3 size_{1, 1, 1};
 };
 
 /// A sphere of `radius` around `center`.
 class SphereCollider : public Collider {
-public:
+  public:
     static constexpr std::string_view kType = "SphereCollider";
     SphereCollider() : Collider(Shape::Sphere) {}
     float radius() const { return radius_; }
@@ -124,14 +132,14 @@ public:
         changed();
     }
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 /// A capsule of total `height` (caps included) and `radius` along a local axis: a sphere when
 /// the height is less than twice the radius.
 class CapsuleCollider : public Collider {
-public:
+  public:
     static constexpr std::string_view kType = "CapsuleCollider";
     CapsuleCollider() : Collider(Shape::Capsule) {}
     float radius() const { return radius_; }
@@ -149,7 +157,7 @@ public:
     /// Throws std::invalid_argument for anything but 0, 1 or 2.
     void setDirection(int axis);
 
-private:
+  private:
     float radius_ = 0.5f;
     float height_ = 2;
     int direction_ = 1;

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
@@ -17,13 +18,18 @@ class Registry;
 /// Canvases with a higher sortingOrder are drawn above and take touches first.
 /// Each frame at step 4 the canvases hand this frame's touches to the controls (see UiPointer).
 class Canvas : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "Canvas";
 
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class MatchMode { MatchWidthOrHeight, Expand, Shrink };
 
-    Canvas() { setPhases(PhaseUi); }
+    static constexpr std::uint8_t kKind = UiKindCanvas;
+    using KindOf = Canvas;
+    Canvas() {
+        setPhases(PhaseUi);
+        addKinds(kKind);
+    }
 
     ScaleMode scaleMode() const { return scaleMode_; }
     void setScaleMode(ScaleMode m) { scaleMode_ = m; }
@@ -50,10 +56,10 @@ public:
     /// Not inside another canvas: it has a screen of its own and takes part in sorting.
     bool isRootCanvas() const;
 
-protected:
+  protected:
     void onUiEvents() override;
 
-private:
+  private:
     friend void registerUi(Registry&);
 
     ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;

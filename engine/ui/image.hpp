@@ -6,14 +6,18 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
 class Registry;
 
 class Image : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "Image";
+    static constexpr std::uint8_t kKind = UiKindImage;
+    using KindOf = Image;
+    Image() { addKinds(kKind); }
 
     /// Where the sprite comes from: an image file, or a sprite atlas description (".json") that
     /// names it, relative to the asset root (as for SpriteRenderer).
@@ -29,11 +33,11 @@ public:
     bool raycastTarget() const { return raycastTarget_; }
     void setRaycastTarget(bool on) { raycastTarget_ = on; }
 
-protected:
+  protected:
     /// Switching an image on or off traces `renderer`, like other things that draw sprites.
     void traceEnabled(bool on) override;
 
-private:
+  private:
     friend void registerUi(Registry&);
     std::string image_;
     std::string sprite_;

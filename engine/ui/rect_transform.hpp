@@ -2,10 +2,12 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/math/math.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
@@ -44,8 +46,11 @@ struct RectLayout {
 /// offsets the rect (parent units) and its local scale scales it about the pivot. Rotation is
 /// ignored: screen rects stay axis-aligned.
 class RectTransform : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "RectTransform";
+    static constexpr std::uint8_t kKind = UiKindRect;
+    using KindOf = RectTransform;
+    RectTransform() { addKinds(kKind); }
 
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
@@ -66,7 +71,7 @@ public:
     /// The size in its parent's units (what sizeDelta would be with both anchors together).
     Vec2 size() const;
 
-private:
+  private:
     friend void registerUi(Registry&);
 
     Vec2 anchorMin_{0.5f, 0.5f};
@@ -88,11 +93,23 @@ Canvas* rootCanvasOf(const GameObject& object);
 
 /// The first component of type T on `object` that is not destroyed, or nullptr; unlike
 /// getComponent it builds no handle, for the hot paths of layout and hit tests.
+namespace detail {
+// A UI type that names its own kind bit (kKind, with KindOf naming the type itself, not a base):
+// a bit test and a static cast stand for a dynamic cast.
+template <class T>
+T* asKind(Component* c) {
+    if constexpr (requires { requires std::is_same_v<typename T::KindOf, T>; })
+        return (c->kinds() & T::kKind) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* componentOf(const GameObject& object) {
     for (const auto& c : object.components())
         if (!c->destroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::asKind<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -102,7 +119,7 @@ T* findUpwards(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent())
         for (const auto& c : o->components())
             if (!c->destroyed() && c->enabled())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = detail::asKind<T>(c.get())) return t;
     return nullptr;
 }
 

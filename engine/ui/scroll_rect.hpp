@@ -20,12 +20,17 @@ class Registry;
 /// has no rubber band) unless it is Unrestricted. After a drag, or after setVelocity, the content
 /// glides on with inertia, slowing by decelerationRate per second.
 class ScrollRect : public Control {
-public:
+  public:
     static constexpr std::string_view kType = "ScrollRect";
 
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
-    ScrollRect() { setPhases(PhaseAdvance); }
+    static constexpr std::uint8_t kKind = UiKindScroll;
+    using KindOf = ScrollRect;
+    ScrollRect() {
+        setPhases(PhaseAdvance);
+        addKinds(kKind);
+    }
 
     const Ref<RectTransform>& content() const { return content_; }
     void setContent(Ref<RectTransform> c) { content_ = std::move(c); }
@@ -63,7 +68,7 @@ public:
 
     bool handlesDrag() const override { return true; }
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
     void onAdvance(double dt) override;
@@ -71,7 +76,7 @@ protected:
     void drag(Vec2 screen, Vec2 deltaPixels) override;
     void endDrag(Vec2 screen) override;
 
-private:
+  private:
     friend void registerUi(Registry&);
     friend class Scrollbar;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/ui/ui_kind.hpp"
 
 namespace engine {
 
@@ -14,7 +15,10 @@ class Registry;
 /// Something under a finger that reacts to it: a selectable control or a scroll view. The
 /// pointer (UiPointer) calls these; a control that is not interactable is not called at all.
 class Control : public Component {
-public:
+  public:
+    static constexpr std::uint8_t kKind = UiKindControl;
+    using KindOf = Control;
+    Control() { addKinds(kKind); }
     /// Whether the pointer may act on it now.
     virtual bool interactableNow() const { return isActiveAndEnabled(); }
     /// Drags go to the nearest control that handles them at or above the touched object.
@@ -23,7 +27,7 @@ public:
     /// the press (sliders, scroll bars).
     virtual bool dragNeedsThreshold() const { return true; }
 
-protected:
+  protected:
     friend class UiPointer;
 
     /// Pressed: presses go to the nearest Selectable at or above the touched object.
@@ -38,7 +42,10 @@ protected:
 /// A control with an interactable switch (button, toggle, slider, scroll bar). A control that is
 /// not interactable still covers what lies below it, so touches do not fall through it.
 class Selectable : public Control {
-public:
+  public:
+    static constexpr std::uint8_t kKind = UiKindSelectable;
+    using KindOf = Selectable;
+    Selectable() { addKinds(kKind); }
     bool interactable() const { return interactable_; }
     /// Traces `interactable` when the state changes.
     void setInteractable(bool on);
@@ -46,7 +53,7 @@ public:
     /// Whether a finger that went down on it is still held (its pressed look).
     bool pressed() const;
 
-protected:
+  protected:
     /// Whether trace lines may be written: the component is in the running world.
     bool inWorld() const;
     /// Traces `control` with this control's type and a value (JSON text).
@@ -54,7 +61,7 @@ protected:
     /// A float as JSON in its own shortest form (0.3, not the double it widens to).
     static std::string jsonNumber(float v);
 
-private:
+  private:
     friend void registerUi(Registry&);
     bool interactable_ = true;
 };

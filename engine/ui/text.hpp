@@ -37,8 +37,11 @@ struct TextLine {
 /// fit the rect's width (a word wider than the rect breaks between letters); with Truncate,
 /// lines that do not fit the rect's height are dropped.
 class Text : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "Text";
+    static constexpr std::uint8_t kKind = UiKindText;
+    using KindOf = Text;
+    Text() { addKinds(kKind); }
 
     enum class HorizontalOverflow { Wrap, Overflow };
     enum class VerticalOverflow { Truncate, Overflow };
@@ -73,7 +76,7 @@ public:
     /// The em size in screen pixels.
     float pixelSize() const;
 
-private:
+  private:
     friend void registerUi(Registry&);
 
     std::string text_;

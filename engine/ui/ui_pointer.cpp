@@ -12,77 +12,35 @@ namespace engine {
 
 namespace {
 
-void collectCanvases(const GameObject& object, std::vector<Canvas*>& out) {
-    if (object.destroyed() || !object.activeInHierarchy()) return;
+// The outermost canvases, whatever their activity: nested canvases are part of the one they
+// sit in.
+void collectRootCanvases(const GameObject& object, std::vector<Canvas*>& out) {
+    if (object.destroyed()) return;
     if (Canvas* c = componentOf<Canvas>(object)) {
-        // Nested canvases are part of the one they sit in, enabled or not.
-        if (c->enabled()) out.push_back(c);
+        out.push_back(c);
         return;
     }
-    for (const auto& child : object.children()) collectCanvases(*child, out);
+    for (const auto& child : object.children()) collectRootCanvases(*child, out);
 }
 
-// What the hit test needs of an object, found in one pass over its components.
-struct Node {
-    const RectTransform* rect = nullptr;
-    const Canvas* canvas = nullptr;
-    const ScrollRect* scroll = nullptr;
-    bool catches = false;  // an enabled raycast image or text, or an enabled control
-};
-
-Node inspect(const GameObject& object) {
-    Node n;
-    for (const auto& c : object.components()) {
-        if (c->destroyed()) continue;
-        const Component* p = c.get();
-        if (auto* rect = dynamic_cast<const RectTransform*>(p)) {
-            if (!n.rect) n.rect = rect;
-        } else if (auto* image = dynamic_cast<const Image*>(p)) {
-            n.catches = n.catches || (image->enabled() && image->raycastTarget());
-        } else if (auto* text = dynamic_cast<const Text*>(p)) {
-            n.catches = n.catches || (text->enabled() && text->raycastTarget());
-        } else if (auto* control = dynamic_cast<const Control*>(p)) {
-            n.catches = n.catches || control->enabled();
-            if (auto* scroll = dynamic_cast<const ScrollRect*>(control); scroll && !n.scroll)
-                n.scroll = scroll;
-        } else if (auto* canvas = dynamic_cast<const Canvas*>(p)) {
-            if (!n.canvas) n.canvas = canvas;
-        }
+bool catches(const Component& c) {
+    const std::uint8_t kinds = c.kinds();
+    if (kinds & UiKindImage) {
+        auto& image = static_cast<const Image&>(c);
+        return image.enabled() && image.raycastTarget();
     }
-    n.catches = n.catches && n.rect;
-    return n;
-}
-
-// Depth first from the top: later children are drawn over earlier ones and over their parent.
-// `parent` is the layout the object's parent passes on, so each rect is worked out once; the
-// root canvas (`top`) covers the screen whatever its own rect says.
-GameObject* hitBelow(GameObject& object, Vec2 at, const RectLayout& parent, bool top,
-                     std::vector<const GameObject*>& clips) {
-    if (object.destroyed() || !object.activeInHierarchy()) return nullptr;
-    Node node = inspect(object);
-    if (!top && node.canvas && !node.canvas->enabled()) return nullptr;
-    RectLayout own = top ? layoutOf(object) : node.rect ? node.rect->layoutIn(parent) : parent;
-    bool clipping = node.scroll && node.scroll->enabled();
-    // A scroll view's view (its viewport, or itself) hides what lies outside it.
-    bool clipsHere = (clipping && &node.scroll->clipObject() == &object) ||
-                     std::find(clips.begin(), clips.end(), &object) != clips.end();
-    if (clipsHere && !own.rect.contains(at)) return nullptr;
-    if (clipping) clips.push_back(&node.scroll->clipObject());
-    GameObject* hit = nullptr;
-    const auto& children = object.children();
-    for (auto it = children.rbegin(); it != children.rend() && !hit; ++it)
-        hit = hitBelow(**it, at, own, false, clips);
-    if (clipping) clips.pop_back();
-    if (hit) return hit;
-    if (node.catches && own.rect.contains(at)) return &object;
-    return nullptr;
+    if (kinds & UiKindText) {
+        auto& text = static_cast<const Text&>(c);
+        return text.enabled() && text.raycastTarget();
+    }
+    return c.enabled();  // a control
 }
 
 Control* dragTargetAbove(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent())
         for (const auto& c : o->components())
             if (!c->destroyed() && c->enabled())
-                if (auto* control = dynamic_cast<Control*>(c.get());
+                if (auto* control = detail::asKind<Control>(c.get());
                     control && control->handlesDrag())
                     return control;
     return nullptr;
@@ -95,13 +53,114 @@ UiPointer& UiPointer::of(Engine& engine) {
     return engine.setService(std::make_unique<UiPointer>());
 }
 
+void UiPointer::refreshCaches(Engine& engine) const {
+    if (cachedVersion_ == engine.structureVersion()) return;
+    cachedVersion_ = engine.structureVersion();
+    rootCanvases_.clear();
+    for (const auto& root : engine.roots()) collectRootCanvases(*root, rootCanvases_);
+    for (HitList& list : lists_) list.canvas = nullptr;  // gathered again when next asked
+}
+
 std::vector<Canvas*> UiPointer::canvasesInOrder(Engine& engine) const {
+    refreshCaches(engine);
     std::vector<Canvas*> out;
-    for (const auto& root : engine.roots()) collectCanvases(*root, out);
+    for (Canvas* c : rootCanvases_)
+        if (c->gameObject().activeInHierarchy() && c->enabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder() < b->sortingOrder();
     });
     return out;
+}
+
+const UiPointer::HitList& UiPointer::hitList(const Canvas& canvas) const {
+    for (HitList& list : lists_)
+        if (list.canvas == &canvas) return list;
+    HitList* list = nullptr;
+    for (HitList& l : lists_)
+        if (!l.canvas) list = &l;
+    if (!list) list = &lists_.emplace_back();
+    list->canvas = &canvas;
+    list->nodes.clear();
+    list->catchers.clear();
+    list->hasScroll = false;
+    auto gather = [&](auto&& self, GameObject& object, std::int32_t parent) -> void {
+        const auto index = static_cast<std::int32_t>(list->nodes.size());
+        HitNode node{&object};
+        node.parent = parent;
+        node.catchBegin = static_cast<std::uint32_t>(list->catchers.size());
+        for (const auto& c : object.components()) {
+            if (c->destroyed()) continue;
+            const Component* p = c.get();
+            const std::uint8_t kinds = p->kinds();
+            if (kinds & UiKindRect) {
+                if (!node.rect) node.rect = static_cast<const RectTransform*>(p);
+            } else if (kinds & (UiKindImage | UiKindText | UiKindControl)) {
+                list->catchers.push_back(p);
+                if ((kinds & UiKindScroll) && !node.scroll) {
+                    node.scroll = static_cast<const ScrollRect*>(p);
+                    list->hasScroll = true;
+                }
+            } else if (kinds & UiKindCanvas) {
+                if (!node.canvas) node.canvas = static_cast<const Canvas*>(p);
+            }
+        }
+        node.catchEnd = static_cast<std::uint32_t>(list->catchers.size());
+        list->nodes.push_back(node);
+        for (const auto& child : object.children())
+            if (!child->destroyed()) self(self, *child, index);
+        list->nodes[static_cast<std::size_t>(index)].end =
+            static_cast<std::uint32_t>(list->nodes.size());
+    };
+    gather(gather, canvas.gameObject(), -1);
+    return *list;
+}
+
+// Parents come before children, so one pass forward works out every layout and what hides
+// what (inactive objects, switched-off nested canvases, the views of scroll views); a pass
+// backward then meets the objects from the topmost down: later children are drawn over
+// earlier ones and over their parent.
+GameObject* UiPointer::hitIn(const HitList& list, Vec2 at) const {
+    const std::size_t count = list.nodes.size();
+    layouts_.resize(count);
+    blocked_.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (blocked_[i]) continue;
+        const HitNode& n = list.nodes[i];
+        const bool top = n.parent < 0;
+        auto hide = [&] { std::fill(blocked_.begin() + i, blocked_.begin() + n.end, 1); };
+        if (n.object->destroyed() || !n.object->activeInHierarchy() ||
+            (!top && n.canvas && !n.canvas->enabled())) {
+            hide();
+            continue;
+        }
+        const RectLayout& parent = top ? layouts_[i] : layouts_[static_cast<std::size_t>(n.parent)];
+        // The root canvas covers the screen whatever its own rect says.
+        RectLayout own = top ? layoutOf(*n.object) : n.rect ? n.rect->layoutIn(parent) : parent;
+        layouts_[i] = own;
+        // Collapsed on an axis with nothing below able to grow on it (the closed menu, scaled to
+        // nothing), a rect covers no point, nor does anything below it: the part is passed over.
+        if ((own.rect.width == 0 && own.scale.x == 0) ||
+            (own.rect.height == 0 && own.scale.y == 0)) {
+            hide();
+            continue;
+        }
+        if (!list.hasScroll) continue;
+        // A scroll view's view (its viewport, or itself) hides what lies outside it.
+        bool clipsHere = n.scroll && n.scroll->enabled() && &n.scroll->clipObject() == n.object;
+        for (std::int32_t a = n.parent; a >= 0 && !clipsHere; a = list.nodes[a].parent) {
+            const ScrollRect* s = list.nodes[static_cast<std::size_t>(a)].scroll;
+            clipsHere = s && s->enabled() && &s->clipObject() == n.object;
+        }
+        if (clipsHere && !own.rect.contains(at)) hide();
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        if (blocked_[i]) continue;
+        const HitNode& n = list.nodes[i];
+        if (!n.rect || !layouts_[i].rect.contains(at)) continue;
+        for (std::uint32_t k = n.catchBegin; k < n.catchEnd; ++k)
+            if (catches(*list.catchers[k])) return n.object;
+    }
+    return nullptr;
 }
 
 bool UiPointer::isPressing(const Selectable& control) const {
@@ -111,9 +170,8 @@ bool UiPointer::isPressing(const Selectable& control) const {
 
 GameObject* UiPointer::hitObject(Engine& engine, Vec2 screen) const {
     std::vector<Canvas*> canvases = canvasesInOrder(engine);
-    std::vector<const GameObject*> clips;
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
-        if (GameObject* hit = hitBelow((*it)->gameObject(), screen, {}, true, clips)) return hit;
+        if (GameObject* hit = hitIn(hitList(**it), screen)) return hit;
     return nullptr;
 }
 

@@ -1,14 +1,17 @@
 // Turns each frame's touches into presses, drags and clicks on the controls of every canvas.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace engine {
 
 class Canvas;
+class ScrollRect;
 
 /// One per engine (a service, installed by the first canvas). The canvases call process() at
 /// frame step 4; it runs once per frame for all of them:
@@ -23,7 +26,7 @@ class Canvas;
 /// - a touch that ended clicks the pressed control when it is still interactable and the
 ///   release is over it. A cancelled touch does nothing.
 class UiPointer : public Service {
-public:
+  public:
     static constexpr float kDefaultDragThreshold = 10;
 
     static UiPointer& of(Engine& engine);
@@ -42,7 +45,30 @@ public:
     float dragThreshold() const { return dragThreshold_; }
     void setDragThreshold(float pixels) { dragThreshold_ = pixels; }
 
-private:
+  private:
+    // A root canvas's objects in tree order (depth first, parents before children), with what
+    // the hit test needs of each, gathered again only when the tree's structure changes.
+    // Activity, enabled flags and layouts are read at each test.
+    struct HitNode {
+        GameObject* object;
+        const RectTransform* rect = nullptr;
+        const Canvas* canvas = nullptr;
+        const ScrollRect* scroll = nullptr;
+        std::uint32_t catchBegin = 0, catchEnd = 0;  // its images, texts and controls
+        std::uint32_t end = 0;                       // one past its subtree
+        std::int32_t parent = -1;
+    };
+    struct HitList {
+        const Canvas* canvas = nullptr;
+        std::vector<HitNode> nodes;
+        std::vector<const Component*> catchers;
+        bool hasScroll = false;
+    };
+
+    const HitList& hitList(const Canvas& canvas) const;
+    GameObject* hitIn(const HitList& list, Vec2 at) const;
+    void refreshCaches(Engine& engine) const;
+
     struct Press {
         int id = 0;
         Ref<Selectable> pressed;
@@ -59,6 +85,12 @@ private:
     long long lastFrame_ = -1;
     float dragThreshold_ = kDefaultDragThreshold;
     std::vector<Press> presses_;
+
+    mutable std::uint64_t cachedVersion_ = ~std::uint64_t(0);
+    mutable std::vector<Canvas*> rootCanvases_;  // every root canvas, active or not, tree order
+    mutable std::vector<HitList> lists_;
+    mutable std::vector<RectLayout> layouts_;
+    mutable std::vector<char> blocked_;
 };
 
 }  // namespace engine

@@ -135,3 +135,33 @@ TEST(Animator, BrokenControllerIsRefusedNamingFileAndPlace) {
 }
 
 }  // namespace
+
+// A state held at the end of its clip is at rest: the clip is not sampled again (what another
+// script sets stays) until the animator plays, restarts or changes state.
+TEST(Animator, AStateHeldAtTheEndOfItsClipIsNotSampledAgain) {
+    World w;
+    w.write("anim/slide.json", R"({"curves": [{"property": "localPosition",
+        "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [1, 0, 0]}]}]})");
+    w.write("anim/hold.json",
+            R"({"layers": [{"states": [{"name": "Hold", "clip": "anim/slide.json"}]}]})");
+    GameObject& gun = w.e.createObject("gun");
+    Animator& a = gun.addComponent<Animator>();
+    a.controller = "anim/hold.json";
+    ASSERT_TRUE(a.hasController());
+    w.run(1, 1.0 / 64);
+    EXPECT_EQ(gun.transform().localPosition().x, 1.0f);
+
+    gun.transform().setLocalPosition(Vec3(5, 0, 0));
+    w.run(0.25, 1.0 / 64);
+    EXPECT_EQ(gun.transform().localPosition().x, 5.0f) << "at rest: not sampled";
+
+    a.play("Hold");
+    w.e.frame(1.0 / 64);
+    EXPECT_NEAR(gun.transform().localPosition().x, 1.0f / 32, 1e-5) << "played again: sampled";
+    w.run(1, 1.0 / 64);
+    gun.transform().setLocalPosition(Vec3(5, 0, 0));
+    a.setEnabled(false);
+    a.setEnabled(true);
+    w.e.frame(1.0 / 64);
+    EXPECT_LT(gun.transform().localPosition().x, 1.0f) << "restarted: sampled from the start";
+}

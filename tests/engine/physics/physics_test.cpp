@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "engine/physics/collider.hpp"
 #include "engine/physics/register_physics.hpp"
@@ -280,6 +281,75 @@ TEST_F(Physics, FieldChangesAndMovesAreSeenAtOnce) {
     EXPECT_NEAR(cast(Vec3(0, 0, -10), Vec3(0, 0, 1))->distance, 9, kNear);
     ball.gameObject().transform().setPosition(Vec3(0, 0, 2));
     EXPECT_NEAR(cast(Vec3(0, 0, -10), Vec3(0, 0, 1))->distance, 11, kNear);
+}
+
+// The tree that spares a ray the colliders it passes wide of answers as a test of every collider
+// would, while colliders move (themselves, or with a parent), change shape, leave and come back.
+TEST_F(Physics, TheBroadphaseAnswersAsATestOfEveryCollider) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::vector<GameObject*> groups;
+    std::vector<Collider*> all;
+    for (int g = 0; g < 6; ++g) {
+        GameObject& group = e.createObject("group" + std::to_string(g));
+        group.transform().setPosition(Vec3(u(rng) * 8, u(rng) * 8, u(rng) * 4));
+        groups.push_back(&group);
+        for (int i = 0; i < 10; ++i) {
+            std::string name = "c" + std::to_string(g) + "_" + std::to_string(i);
+            Vec3 at(u(rng) * 3, u(rng) * 3, u(rng) * 3);
+            Collider* c = nullptr;
+            if (i % 3 == 0) {
+                auto& box = place<BoxCollider>(name, at, &group);
+                box.setSize(Vec3(0.2f + std::abs(u(rng)), 0.3f, 0.2f + std::abs(u(rng))));
+                box.gameObject().transform().setLocalEulerAngles(Vec3(u(rng) * 90, u(rng) * 90, 0));
+                c = &box;
+            } else if (i % 3 == 1) {
+                auto& ball = place<SphereCollider>(name, at, &group);
+                ball.setRadius(0.1f + std::abs(u(rng)) * 0.5f);
+                c = &ball;
+            } else {
+                auto& cap = place<CapsuleCollider>(name, at, &group);
+                cap.setRadius(0.2f);
+                cap.setHeight(1.5f);
+                c = &cap;
+            }
+            all.push_back(c);
+        }
+    }
+    auto agree = [&](const char* round) {
+        SCOPED_TRACE(round);
+        for (int r = 0; r < 300; ++r) {
+            Ray ray{Vec3(u(rng) * 10, u(rng) * 10, -20), Vec3(u(rng) * 0.3f, u(rng) * 0.3f, 1)};
+            std::optional<RaycastHit> best;
+            for (Collider* c : all)
+                if (c->isActiveAndEnabled())
+                    if (auto hit = c->raycast(ray, 1000);
+                        hit && (!best || hit->distance < best->distance))
+                        best = hit;
+            auto got = raycast(e, ray, 1000);
+            ASSERT_EQ(got.has_value(), best.has_value()) << "ray " << r;
+            if (got) {
+                EXPECT_EQ(got->object.get(), best->object.get()) << "ray " << r;
+                EXPECT_EQ(got->distance, best->distance) << "ray " << r;
+            }
+        }
+    };
+    agree("as built");
+    for (GameObject* g : groups) g->transform().setPosition(Vec3(u(rng) * 8, u(rng) * 8, 0));
+    agree("parents moved");
+    for (std::size_t i = 0; i < all.size(); i += 4)
+        all[i]->gameObject().transform().setLocalPosition(Vec3(u(rng) * 3, u(rng) * 3, 0));
+    for (std::size_t i = 1; i < all.size(); i += 6)
+        if (auto* ball = dynamic_cast<SphereCollider*>(all[i])) ball->setRadius(1.5f);
+    agree("children moved, shapes grown");
+    for (std::size_t i = 2; i < all.size(); i += 5) all[i]->setEnabled(false);
+    groups[1]->setActive(false);
+    all[3]->gameObject().setParent(groups[4]);
+    agree("some left, one moved house");
+    for (std::size_t i = 2; i < all.size(); i += 5) all[i]->setEnabled(true);
+    groups[1]->setActive(true);
+    groups[2]->transform().setLocalScale(Vec3(0));
+    agree("back again, one group flattened");
 }
 
 struct PhysicsScene : Physics {

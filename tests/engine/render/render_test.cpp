@@ -9,6 +9,7 @@
 #include "engine/render/register_render.hpp"
 #include "engine/render/sprite_atlas.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/render/touch_hit.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "tests/support/probe.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -68,6 +69,40 @@ TEST_F(Render, TapRaysHitTheNearestColliderWithinReach) {
         EXPECT_EQ(farHit->object.get(), &far);
         e.destroy(cam.gameObject());
     }
+}
+
+// Every script that asks about one touch through one camera in a frame shares one cast: the
+// answer holds for the frame even when its collider moves, and is cast afresh for another touch,
+// another camera or ray, a collider entering or leaving the world, and in the next frame.
+TEST_F(Render, OneTouchRayPerTouchCameraAndFrame) {
+    Camera& cam = camera("cam", Vec3(0, 0, -10), true);
+    GameObject& box = e.createObject("box");
+    box.addComponent<BoxCollider>();
+    GameObject& back = e.createObject("back");
+    back.transform().setPosition(Vec3(0, 0, 5));
+    BoxCollider& backCollider = back.addComponent<BoxCollider>();
+    e.frame(1.0 / 60);
+    Touch touch{1, TouchPhase::Began, Vec2(400, 300)};
+
+    EXPECT_EQ(touchedObject(e, cam, touch), &box);
+    box.transform().setPosition(Vec3(50, 0, 0));
+    EXPECT_EQ(touchedObject(e, cam, touch), &box) << "the frame's answer is shared";
+    Touch other{2, TouchPhase::Began, Vec2(400, 300)};
+    EXPECT_EQ(touchedObject(e, cam, other), &back) << "another touch casts its own ray";
+    Camera& second = camera("second", Vec3(0, 0, -10), true, "Untagged");
+    EXPECT_EQ(touchedObject(e, second, touch), &back) << "another camera casts its own ray";
+
+    e.frame(1.0 / 60);
+    EXPECT_EQ(touchedObject(e, cam, touch), &back) << "a new frame casts again";
+    box.transform().setPosition(Vec3(0, 0, 0));
+    EXPECT_EQ(touchedObject(e, cam, touch), &back);
+    backCollider.setEnabled(false);
+    EXPECT_EQ(touchedObject(e, cam, touch), &box) << "a collider left: the answer is stale";
+    cam.gameObject().transform().setPosition(Vec3(50, 0, -10));
+    EXPECT_EQ(touchedObject(e, cam, touch), nullptr) << "the camera moved: another ray";
+    cam.gameObject().transform().setPosition(Vec3(0, 0, -10));
+    e.destroy(box);
+    EXPECT_EQ(touchedObject(e, cam, touch), nullptr) << "a destroyed object is never the answer";
 }
 
 TEST_F(Render, ScreenPointsAndRaysRoundTrip) {

@@ -160,6 +160,51 @@ TEST_F(UiTest, TopmostControlTakesThePress) {
     EXPECT_EQ(underImage, 1);
 }
 
+// The canvas keeps the list of what can be touched and gathers it again only when the tree
+// changes; what is switched on or off in between is read at each touch.
+TEST_F(UiTest, TheHitListFollowsActivityAndStructureAfterItWasGathered) {
+    int below = 0, above = 0, late = 0, nested = 0;
+    button("below", {540, 960}, {300, 300}, &below);
+    Button& top = button("above", {540, 960}, {300, 300}, &above);
+    tap({540, 960});
+    EXPECT_EQ(above, 1);
+
+    top.gameObject().setActive(false);
+    tap({540, 960});
+    EXPECT_EQ(below, 1) << "switched off: not touched";
+    top.gameObject().setActive(true);
+    top.setEnabled(false);
+    tap({540, 960});
+    EXPECT_EQ(below, 2) << "a disabled control catches nothing";
+    top.setEnabled(true);
+
+    GameObject& panel = widget("panel", {540, 960}, {200, 200});
+    Canvas& inner = panel.addComponent<Canvas>();
+    Button& added = panel.addComponent<Button>();
+    added.onClick().addListener([&] { ++nested; });
+    tap({540, 960});
+    EXPECT_EQ(nested, 1) << "a control added after the list was gathered";
+    inner.setEnabled(false);
+    tap({540, 960});
+    EXPECT_EQ(above, 2) << "a switched-off nested canvas hides its part";
+
+    inner.setEnabled(true);
+    panel.transform().setLocalScale(Vec3(0, 0, 1));
+    tap({540, 960});
+    EXPECT_EQ(above, 3) << "a part scaled to nothing is passed over";
+    panel.transform().setLocalScale(Vec3(1, 1, 1));
+    tap({540, 960});
+    EXPECT_EQ(nested, 2) << "and touched again once it grows back";
+
+    e.destroy(panel);
+    e.destroy(top.gameObject());
+    button("late", {540, 960}, {100, 100}, &late);
+    tap({540, 960});
+    EXPECT_EQ(late, 1);
+    tap({100, 100});
+    EXPECT_EQ(below + above + late, 6) << "nothing there";
+}
+
 TEST_F(UiTest, HandlerExceptionIsLoggedAndOthersStillRun) {
     int after = 0;
     Button& b = button("b", {540, 960}, {200, 200}, &after);
