@@ -30,7 +30,8 @@ class Component {
           phases_(other.phases_),
           kinds_(other.kinds_) {}
     Component& operator=(const Component&) = delete;
-    virtual ~Component() = default;
+    /// Handles that outlive the component (the engine freed without destroying it) test empty.
+    virtual ~Component() { life_->alive = false; }
 
     GameObject& gameObject() const { return *owner_; }
     Engine& engine() const;

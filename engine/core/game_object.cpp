@@ -10,6 +10,8 @@ GameObject::GameObject(Engine& engine, std::string name)
 GameObject::~GameObject() {
     // Components go before children, newest first, as they were made after their object.
     while (!components_.empty()) components_.pop_back();
+    // Freed without a destroy (the engine going away): handles that outlive it test empty.
+    life_->alive = false;
 }
 
 void GameObject::setTag(std::string tag) {

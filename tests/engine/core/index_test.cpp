@@ -134,3 +134,21 @@ TEST(Services, FoundByTypeReplacedAndRemovedNewestFirst) {
     }
     EXPECT_EQ(order.gone, (std::vector<int>{2, 3, 1, 2}));
 }
+
+TEST(Handles, HandlesThatOutliveTheirEngineTestEmpty) {
+    // Class-wide handles of the game (singletons) outlive the engine of a test or a host run.
+    engine::Ref<engine::GameObject> object;
+    engine::Ref<enginetest::Probe> probe;
+    {
+        engine::Engine e;
+        engine::GameObject& g = e.createObject("kept");
+        enginetest::Probe& p = g.addComponent<enginetest::Probe>();
+        probe = p.refAs(&p);
+        object = g.ref();
+        ASSERT_TRUE(object);
+        ASSERT_TRUE(probe);
+    }
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(probe);
+    EXPECT_THROW(object->name(), engine::MissingReference);
+}
