@@ -13,15 +13,16 @@ class Registry;
 /// Covers the whole screen. With ScaleWithScreenSize, a layout made for the reference resolution
 /// is scaled to the screen: matchWidthOrHeight 0 keeps the width's proportion, 1 the height's,
 /// in between a blend in log space; Expand and Shrink scale so the reference fits inside or
-/// covers the screen. ConstantPixelSize uses scaleFactor as it is.
+/// covers the screen; ShortSide scales by the screen's short side over the reference's, so that a
+/// layout keeps its size when the screen turns. ConstantPixelSize uses scaleFactor as it is.
 /// Canvases with a higher sortingOrder are drawn above and take touches first.
 /// Each frame at step 4 the canvases hand this frame's touches to the controls (see UiPointer).
 class Canvas : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "Canvas";
 
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
-    enum class MatchMode { MatchWidthOrHeight, Expand, Shrink };
+    enum class MatchMode { MatchWidthOrHeight, Expand, Shrink, ShortSide };
 
     Canvas() { setPhases(PhaseUi); }
 
@@ -50,10 +51,10 @@ public:
     /// Not inside another canvas: it has a screen of its own and takes part in sorting.
     bool isRootCanvas() const;
 
-protected:
+  protected:
     void onUiEvents() override;
 
-private:
+  private:
     friend void registerUi(Registry&);
 
     ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;

@@ -51,10 +51,11 @@ constexpr Names<Canvas::ScaleMode, 2> kScaleModes{{
     {"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},
     {"ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize},
 }};
-constexpr Names<Canvas::MatchMode, 3> kMatchModes{{
+constexpr Names<Canvas::MatchMode, 4> kMatchModes{{
     {"MatchWidthOrHeight", Canvas::MatchMode::MatchWidthOrHeight},
     {"Expand", Canvas::MatchMode::Expand},
     {"Shrink", Canvas::MatchMode::Shrink},
+    {"ShortSide", Canvas::MatchMode::ShortSide},
 }};
 constexpr Names<Scrollbar::Direction, 4> kDirections{{
     {"LeftToRight", Scrollbar::Direction::LeftToRight},
