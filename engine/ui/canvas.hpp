@@ -18,7 +18,7 @@ class Registry;
 /// Canvases with a higher sortingOrder are drawn above and take touches first.
 /// Each frame at step 4 the canvases hand this frame's touches to the controls (see UiPointer).
 class Canvas : public Component {
-  public:
+public:
     static constexpr std::string_view kType = "Canvas";
 
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -51,10 +51,10 @@ class Canvas : public Component {
     /// Not inside another canvas: it has a screen of its own and takes part in sorting.
     bool isRootCanvas() const;
 
-  protected:
+protected:
     void onUiEvents() override;
 
-  private:
+private:
     friend void registerUi(Registry&);
 
     ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;
