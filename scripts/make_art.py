@@ -120,11 +120,11 @@ ATLASES = [
         Sprite("shell", (0.28, 0.12)),
         Sprite("round", (0.20, 0.55)),
     ]),
-    # The background has a sheet of its own at under a third of the guns' density: it is the
-    # largest texture by far, its soft wall loses little at 60 px a unit, and it is opaque all
+    # The background has a sheet of its own at a quarter of the guns' density: it is the
+    # largest texture by far, its soft wall loses little at 50 px a unit, and it is opaque all
     # over, so it is drawn without blending. It reaches from the world origin as far as the
     # fitted gun views do on phones from 4:3 to 21:9 in either orientation.
-    Atlas("backdrop", 60, [Sprite("bg", (14.6, 15.9), (0.5, 7.6 / 15.9))], source="effects"),
+    Atlas("backdrop", 50, [Sprite("bg", (14.6, 15.9), (0.5, 7.6 / 15.9))], source="effects"),
     # The controls come on three sheets, each loaded when first shown: what the gun scenes show
     # all the time, their options menu, and the first scene's buttons.
     Atlas("hud", 1, [
