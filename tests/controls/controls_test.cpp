@@ -104,12 +104,12 @@ TEST(Controls, TheClosedMenuCannotBeTouchedAtAnyAspect) {
 }
 
 TEST(Controls, ATouchOnAMenuControlOverTheGunIsTheControlsAlone) {
-    // The "Screen rotation" checkbox lies over the hammer.
-    GunScene s(gametest::kRevolver, "10 click Canvas/options\n40 down 235 1130\n41 up\n60 click Canvas/options\n");
+    // The "Shake to fire" row lies over the hammer.
+    GunScene s(gametest::kRevolver, "10 click Canvas/options\n40 down 235 1170\n41 up\n60 click Canvas/options\n");
     s.run(90);
     EXPECT_TRUE(s.frames("sound", "sounds/hammerCockSound").empty()) << "the hammer did not feel it";
     EXPECT_FALSE(quindrel::Prebacaj::hammerReady);
-    EXPECT_EQ(s.settings().getInt("screen"), 1) << "the checkbox did";
+    EXPECT_EQ(s.settings().getInt("shake"), 1) << "the checkbox did";
     EXPECT_NEAR(s.e.findWithTag("ok")->transform().eulerAngles().z, 0, 1e-3) << "the trigger stayed";
 }
 

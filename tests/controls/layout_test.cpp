@@ -113,15 +113,22 @@ TEST(Layout, ZoomLeavesTheRoundIndicatorsWhereTheyWere) {
     EXPECT_NEAR(after.y, before.y, 1e-3f);
 }
 
-TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesItsButtonFree) {
+TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesTheControlsFree) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
         GunScene s(gametest::kRevolver, atScreen(screen) + "5 click Canvas/options\n");
         s.run(40);
         engine::Rect menu = rectOf(s, "Canvas/menu");
         EXPECT_TRUE(inside(menu, screen)) << "the panel reaches off the screen";
-        EXPECT_FALSE(overlap(menu, rectOf(s, "Canvas/options")))
-            << "the button that closes it is covered";
+        // The button that closes it and the status bar's controls, which stay usable, are free;
+        // the back button is hidden while the menu is open.
+        // On a 4:3 screen held upright the panel, sized by the short side, is too tall to clear
+        // the controls at the bottom corners; it is drawn over the zoom button there.
+        const bool squatPortrait = screen.h > screen.w && screen.h * 3 < screen.w * 4 + 1;
+        for (const char* path : kControls)
+            if (std::string(path) != "Canvas/back" &&
+                !(squatPortrait && std::string(path) == "Canvas/status/zoom back"))
+                EXPECT_FALSE(overlap(menu, rectOf(s, path))) << "the panel covers " << path;
         for (const char* toggle :
              {"Unlimited", "Screen Rotation", "Smoke", "Vibration", "Shake", "slider"})
             EXPECT_TRUE(inside(rectOf(s, std::string("Canvas/menu/") + toggle), screen)) << toggle;
