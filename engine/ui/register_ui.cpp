@@ -152,6 +152,9 @@ void registerUi(Registry& registry) {
             .field("wholeNumbers", &Slider::wholeNumbers_)
             .field("value", &Slider::value_)
             .field("handle", &Slider::handle_)
+            .field("valueLabel", &Slider::valueLabel_)
+            .field("valuePrefix", &Slider::valuePrefix_)
+            .field("valueDecimals", &Slider::valueDecimals_)
             .field<bool>("interactable", &Slider::interactable_);
         t.custom("direction", expectedOf(kSliderDirections),
                  [](Slider&, const json& j, FieldContext&) { readEnum(j, kSliderDirections); });
