@@ -2,6 +2,7 @@
 // the reload takes both back.
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/support/gun_scene.hpp"
 
@@ -57,4 +58,21 @@ TEST(EmptyGun, UnlimitedAmmunitionNeverWarns) {
     EXPECT_EQ(s.shots().size(), 8u);
     EXPECT_FALSE(cueShown(s));
     EXPECT_EQ(labelColour(s), engine::Color::white());
+}
+
+// A scene without the cue (or one that lost it) still warns with the label.
+TEST(EmptyGun, WithoutACueTheLabelAloneWarns) {
+    std::string script;
+    for (int i = 0; i < 5; ++i)
+        script += std::to_string(30 + 30 * i) + " click Canvas/status/fire button\n";
+    script += "200 click Canvas/status/reload button\n";
+    GunScene s(gametest::kSnub, script);
+    s.run(5);
+    s.e.destroy(*s.e.find("Canvas/status/reload button")->child("cue"));
+    s.runTo(195);
+    EXPECT_EQ(s.label(), "x 0");
+    EXPECT_GT(labelColour(s).r - labelColour(s).b, 0.5f);
+    s.run(30);
+    EXPECT_TRUE(s.e.find("parts")->getComponent<engine::Animation>()->isPlaying())
+        << "the reload went on";
 }
