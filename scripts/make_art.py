@@ -104,8 +104,18 @@ ATLASES = [
         Sprite("snub_cylinder_2", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
         Sprite("snub_trigger", (0.28, 0.45), (0.5, 0.5), (-0.20, -0.50)),
     ]),
+    # Each gun's shadow on the wall and the light its shot throws on it: soft, so a quarter of
+    # the parts' density serves.
+    Atlas("revolver_fx", 50, [
+        Sprite("rev_shadow", (5.4, 3.4), (0.5, 0.5), (0.6, -0.5)),
+        Sprite("rev_lit", (5.4, 3.4), (0.5, 0.5), (0.6, -0.5)),
+    ], source="revolver"),
+    Atlas("snub_fx", 50, [
+        Sprite("snub_shadow", (4.2, 3.0), (0.5, 0.5), (0.3, -0.5)),
+        Sprite("snub_lit", (4.2, 3.0), (0.5, 0.5), (0.3, -0.5)),
+    ], source="snub"),
     Atlas("effects", 200, [
-        Sprite("flash", (0.9, 0.55), (0.0, 0.5)),
+        Sprite("flash", (2.0, 1.3), (0.3, 0.5)),
         Sprite("smoke", (0.7, 0.7)),
         Sprite("shell", (0.28, 0.12)),
         Sprite("round", (0.20, 0.55)),
@@ -156,11 +166,11 @@ ATLASES = [
         Sprite("hr_latch", (0.16, 0.16)),
         Sprite("icon", (1.8, 0.9)),
     ]),
-    # The background has a sheet of its own at half the guns' density: it fills the screen, so
-    # it is the largest texture by far, its soft wall loses nothing at 100 px a unit, and it is
-    # opaque all over (its edges fade into the cameras' clear colour), so it is drawn without
-    # blending. It is 10.2 units high (the view is 11).
-    Atlas("backdrop", 100, [Sprite("bg", (6.0, 10.2))], source="effects"),
+    # The background has a sheet of its own at a quarter of the guns' density: it is the
+    # largest texture by far, its soft wall loses little at 50 px a unit, and it is opaque all
+    # over, so it is drawn without blending. It reaches from the world origin as far as the
+    # fitted gun views do on phones from 4:3 to 21:9 in either orientation.
+    Atlas("backdrop", 50, [Sprite("bg", (14.6, 15.9), (0.5, 7.6 / 15.9))], source="effects"),
     # The controls come on three sheets, each loaded when first shown: what the gun scenes show
     # all the time, their options menu, and the first scene's buttons.
     Atlas("hud", 1, [
@@ -169,7 +179,8 @@ ATLASES = [
         Sprite("btn_zoom", (220, 220)),
         Sprite("btn_options", (160, 160)),
         Sprite("btn_back", (160, 160)),
-        Sprite("status_bar", (1080, 260), density=0.5),
+        Sprite("btn_cue", (280, 280)),
+        Sprite("icon_round", (48, 90)),
     ], y_up=False, source="ui"),
     Atlas("options", 1, [
         Sprite("panel", (800, 1100), density=0.5),
@@ -463,8 +474,8 @@ def preview_scene(gun, pose, out_dir):
         return (f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="{rx} {top} {rw} {rh}" '
                 f'preserveAspectRatio="none"><use xlink:href="#sheet_{ui.id}"/></svg>')
 
-    screen = [image("status_bar", 0, 1500, 1080, 420), image("btn_fire", 390, 1540, 300, 300),
-              image("btn_reload", 110, 1680, 200, 200), image("btn_zoom", 770, 1680, 200, 200),
+    screen = [image("btn_fire", 740, 1580, 300, 300), image("icon_round", 62, 1560, 48, 90),
+              image("btn_reload", 40, 1660, 220, 220), image("btn_zoom", 510, 1640, 200, 200),
               image("btn_options", 900, 30, 150, 150), image("btn_back", 30, 30, 150, 150)]
     svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="1080" height="1920" '
            f'viewBox="0 0 1080 1920"><defs>{"".join(sheet_def(s) for s in sheets.values())}</defs>'

@@ -192,10 +192,9 @@ def main():
     # Brass: a shell leaving the gun and shells landing on the floor (two variants).
     brass = [(3800, 0.6), (6100, 0.4), (8900, 0.25), (11700, 0.1)]
     write("shell_drop.wav", mix(gain(click(rng), 0.4), ring(brass, 0.45, 0.09)))
-    floor1 = mix(ring([(4200, 0.6), (6900, 0.4), (9800, 0.2)], 0.35, 0.06),
-                 delay(gain(ring([(4250, 0.6), (7000, 0.3)], 0.25, 0.04), 0.45), 0.11))
-    floor2 = mix(ring([(3600, 0.6), (5900, 0.4), (8400, 0.2)], 0.35, 0.07),
-                 delay(gain(ring([(3650, 0.6), (6000, 0.3)], 0.2, 0.035), 0.4), 0.08))
+    # One landing each: the cases bounce in the game, and every hit plays one of these.
+    floor1 = mix(gain(click(rng, 0.006, 1400), 0.45), ring([(4200, 0.6), (6900, 0.4), (9800, 0.2)], 0.3, 0.05))
+    floor2 = mix(gain(click(rng, 0.006, 1200), 0.45), ring([(3600, 0.6), (5900, 0.4), (8400, 0.2)], 0.3, 0.06))
     write("shell_1.wav", floor1)
     write("shell_2.wav", floor2)
 

@@ -82,6 +82,15 @@ float Camera::aspect() const {
     return s.x / s.y;
 }
 
+Vec4 Camera::orthographicBox() const {
+    float a = aspect();
+    float grow = fitAspect > 0 && std::isfinite(fitAspect) ? std::max(1.0f, fitAspect / a) : 1.0f;
+    float h = 2 * orthographicSize * grow, w = h * a;
+    Vec2 anchor = glm::clamp(viewAnchor, Vec2(0), Vec2(1));
+    if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y)) anchor = Vec2(0.5f);
+    return {-w * anchor.x, w * (1 - anchor.x), -h * anchor.y, h * (1 - anchor.y)};
+}
+
 float Camera::tanHalfFov() const {
     float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1e-3f, 179.0f) : 60.0f;
     return std::tan(glm::radians(fov) * 0.5f);
@@ -94,7 +103,9 @@ Ray Camera::screenPointToRay(Vec2 pixel) const {
     Quat rot = t.rotation();
     Vec3 localOrigin, localDir;
     if (orthographic) {
-        localOrigin = Vec3(nx * orthographicSize * aspect(), ny * orthographicSize, nearClipPlane);
+        Vec4 box = orthographicBox();
+        localOrigin = Vec3(glm::mix(box.x, box.y, (nx + 1) / 2),
+                           glm::mix(box.z, box.w, (ny + 1) / 2), nearClipPlane);
         localDir = Vec3(0, 0, 1);
     } else {
         float th = tanHalfFov();
@@ -110,8 +121,9 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     Vec2 s = screen();
     float nx, ny;
     if (orthographic) {
-        nx = local.x / guarded(orthographicSize * aspect());
-        ny = local.y / guarded(orthographicSize);
+        Vec4 box = orthographicBox();
+        nx = 2 * (local.x - box.x) / guarded(box.y - box.x) - 1;
+        ny = 2 * (local.y - box.z) / guarded(box.w - box.z) - 1;
     } else {
         float z = guarded(local.z), th = tanHalfFov();
         nx = local.x / (z * th * aspect());
@@ -125,7 +137,8 @@ Vec3 Camera::screenToWorldPoint(Vec3 screenPoint) const {
     float nx = 2 * screenPoint.x / s.x - 1, ny = 2 * screenPoint.y / s.y - 1, z = screenPoint.z;
     Vec3 local;
     if (orthographic) {
-        local = Vec3(nx * orthographicSize * aspect(), ny * orthographicSize, z);
+        Vec4 box = orthographicBox();
+        local = Vec3(glm::mix(box.x, box.y, (nx + 1) / 2), glm::mix(box.z, box.w, (ny + 1) / 2), z);
     } else {
         float th = tanHalfFov();
         local = Vec3(nx * th * aspect() * z, ny * th * z, z);
@@ -143,8 +156,8 @@ Mat4 Camera::viewMatrix() const {
 
 Mat4 Camera::projectionMatrix() const {
     if (orthographic) {
-        float h = orthographicSize, w = h * aspect();
-        return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+        Vec4 box = orthographicBox();
+        return glm::ortho(box.x, box.y, box.z, box.w, nearClipPlane, farClipPlane);
     }
     float fov = 2 * std::atan(tanHalfFov());
     return glm::perspective(fov, aspect(), nearClipPlane, farClipPlane);

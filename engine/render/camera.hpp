@@ -25,6 +25,13 @@ class Camera : public Component {
     bool orthographic = false;
     float fieldOfView = 60;      ///< vertical, degrees (perspective)
     float orthographicSize = 5;  ///< half the view's height in world units (orthographic)
+    /// Orthographic, when above 0: the view grows, never shrinks, until a rectangle fitAspect
+    /// times as wide as it is high and 2 orthographicSize high fits in it whole, so that a scene
+    /// framed by that rectangle shows all of it at any screen aspect (width over height).
+    float fitAspect = 0;
+    /// Orthographic: where the camera's position lies on the screen, in fractions of its width
+    /// and height from the bottom left; (0.5, 1) keeps what lies below the camera at the top edge.
+    Vec2 viewAnchor{0.5f, 0.5f};
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     float depth = 0;  ///< draw order: lower draws first
@@ -33,6 +40,9 @@ class Camera : public Component {
 
     /// Width over height of the screen.
     float aspect() const;
+    /// Orthographic: the view's edges in camera space (x: left, right; y: bottom, top), world
+    /// units, after fitAspect and viewAnchor.
+    Vec4 orthographicBox() const;
     /// The ray from the near plane through a screen pixel.
     Ray screenPointToRay(Vec2 pixel) const;
     /// A world point to (pixel x, pixel y, distance along forward from the camera).

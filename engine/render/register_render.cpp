@@ -11,6 +11,8 @@ void registerRender(Registry& registry) {
         .field("orthographic", &Camera::orthographic)
         .field("fieldOfView", &Camera::fieldOfView)
         .field("orthographicSize", &Camera::orthographicSize)
+        .field("fitAspect", &Camera::fitAspect)
+        .field("viewAnchor", &Camera::viewAnchor)
         .field("nearClipPlane", &Camera::nearClipPlane)
         .field("farClipPlane", &Camera::farClipPlane)
         .field("depth", &Camera::depth)

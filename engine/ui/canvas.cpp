@@ -22,6 +22,11 @@ float Canvas::scaleFactor() const {
             return std::min(sx, sy);
         case MatchMode::Shrink:
             return std::max(sx, sy);
+        case MatchMode::ShortSide: {
+            float shortRef = std::min(referenceResolution_.x, referenceResolution_.y);
+            float shortScreen = std::min(screen.x, screen.y);
+            return shortRef > 0 && shortScreen > 0 ? shortScreen / shortRef : 1;
+        }
         case MatchMode::MatchWidthOrHeight:
             break;
     }

@@ -14,7 +14,8 @@ class Registry;
 /// Covers the whole screen. With ScaleWithScreenSize, a layout made for the reference resolution
 /// is scaled to the screen: matchWidthOrHeight 0 keeps the width's proportion, 1 the height's,
 /// in between a blend in log space; Expand and Shrink scale so the reference fits inside or
-/// covers the screen. ConstantPixelSize uses scaleFactor as it is.
+/// covers the screen; ShortSide scales by the screen's short side over the reference's, so that a
+/// layout keeps its size when the screen turns. ConstantPixelSize uses scaleFactor as it is.
 /// Canvases with a higher sortingOrder are drawn above and take touches first.
 /// Each frame at step 4 the canvases hand this frame's touches to the controls (see UiPointer).
 class Canvas : public Component {
@@ -22,7 +23,7 @@ class Canvas : public Component {
     static constexpr std::string_view kType = "Canvas";
 
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
-    enum class MatchMode { MatchWidthOrHeight, Expand, Shrink };
+    enum class MatchMode { MatchWidthOrHeight, Expand, Shrink, ShortSide };
 
     static constexpr std::uint8_t kKind = UiKindCanvas;
     using KindOf = Canvas;

@@ -51,10 +51,11 @@ constexpr Names<Canvas::ScaleMode, 2> kScaleModes{{
     {"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},
     {"ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize},
 }};
-constexpr Names<Canvas::MatchMode, 3> kMatchModes{{
+constexpr Names<Canvas::MatchMode, 4> kMatchModes{{
     {"MatchWidthOrHeight", Canvas::MatchMode::MatchWidthOrHeight},
     {"Expand", Canvas::MatchMode::Expand},
     {"Shrink", Canvas::MatchMode::Shrink},
+    {"ShortSide", Canvas::MatchMode::ShortSide},
 }};
 constexpr Names<Scrollbar::Direction, 4> kDirections{{
     {"LeftToRight", Scrollbar::Direction::LeftToRight},
@@ -151,6 +152,9 @@ void registerUi(Registry& registry) {
             .field("wholeNumbers", &Slider::wholeNumbers_)
             .field("value", &Slider::value_)
             .field("handle", &Slider::handle_)
+            .field("valueLabel", &Slider::valueLabel_)
+            .field("valuePrefix", &Slider::valuePrefix_)
+            .field("valueDecimals", &Slider::valueDecimals_)
             .field<bool>("interactable", &Slider::interactable_);
         t.custom("direction", expectedOf(kSliderDirections),
                  [](Slider&, const json& j, FieldContext&) { readEnum(j, kSliderDirections); });

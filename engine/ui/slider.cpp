@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 
 namespace engine {
 
@@ -78,7 +80,21 @@ void Slider::setHandle(Ref<GameObject> h) {
     placeHandle();
 }
 
+void Slider::setValueLabel(Ref<GameObject> label, std::string prefix, int decimals) {
+    valueLabel_ = std::move(label);
+    valuePrefix_ = std::move(prefix);
+    valueDecimals_ = decimals;
+    placeHandle();
+}
+
 void Slider::placeHandle() {
+    if (valueLabel_)
+        if (Text* text = componentOf<Text>(*valueLabel_)) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%.*f", std::clamp(valueDecimals_, 0, 3),
+                          static_cast<double>(value()));
+            text->setText(valuePrefix_ + number);
+        }
     if (!handle_) return;
     RectTransform* rect = componentOf<RectTransform>(*handle_);
     if (!rect) return;

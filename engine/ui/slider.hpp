@@ -1,6 +1,7 @@
 // A slider between minValue and maxValue, left to right, set by pressing and dragging along it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/ui/selectable.hpp"
@@ -39,6 +40,11 @@ public:
     /// (anchorMin.x = anchorMax.x = normalizedValue).
     const Ref<GameObject>& handle() const { return handle_; }
     void setHandle(Ref<GameObject> h);
+    /// The object whose text label shows the value (may be empty): whenever the value or the
+    /// range changes it reads valuePrefix followed by the value with valueDecimals decimals
+    /// (0 to 3).
+    const Ref<GameObject>& valueLabel() const { return valueLabel_; }
+    void setValueLabel(Ref<GameObject> label, std::string prefix, int decimals);
 
     /// What the value `v` becomes in this slider: clamped, and rounded with wholeNumbers.
     float fit(float v) const;
@@ -64,6 +70,9 @@ private:
     bool wholeNumbers_ = false;
     float value_ = 0;
     Ref<GameObject> handle_;
+    Ref<GameObject> valueLabel_;
+    std::string valuePrefix_;
+    int valueDecimals_ = 1;
     UiEvent<float> onValueChanged_;
 };
 

@@ -104,18 +104,18 @@ TEST(Controls, TheClosedMenuCannotBeTouchedAtAnyAspect) {
 }
 
 TEST(Controls, ATouchOnAMenuControlOverTheGunIsTheControlsAlone) {
-    // The "Screen rotation" checkbox lies over the hammer.
-    GunScene s(gametest::kRevolver, "10 click Canvas/options\n40 down 235 1250\n41 up\n60 click Canvas/options\n");
+    // The "Shake to fire" row lies over the hammer.
+    GunScene s(gametest::kRevolver, "10 click Canvas/options\n40 down 235 1170\n41 up\n60 click Canvas/options\n");
     s.run(90);
     EXPECT_TRUE(s.frames("sound", "sounds/hammerCockSound").empty()) << "the hammer did not feel it";
     EXPECT_FALSE(quindrel::Prebacaj::hammerReady);
-    EXPECT_EQ(s.settings().getInt("screen"), 1) << "the checkbox did";
+    EXPECT_EQ(s.settings().getInt("shake"), 1) << "the checkbox did";
     EXPECT_NEAR(s.e.findWithTag("ok")->transform().eulerAngles().z, 0, 1e-3) << "the trigger stayed";
 }
 
 TEST(Controls, ATriggerPullThatEndsOverAControlStillReleasesTheTrigger) {
     // Down on the trigger, slide onto the fire button, lift there.
-    GunScene s(gametest::kRevolver, "30 down tag:ok\n40 move 540 230\n41 up\n");
+    GunScene s(gametest::kRevolver, "30 down tag:ok\n40 move 890 190\n41 up\n");
     s.run(38);
     EXPECT_GT(std::abs(s.e.findWithTag("ok")->transform().eulerAngles().z - 360), 1) << "pulled";
     s.run(30);

@@ -48,7 +48,7 @@ const OddCase kCases[] = {
      [](GunScene& s) { slowMotionOf(s, std::numeric_limits<float>::quiet_NaN()); }, fireClipAtNormalSpeed},
     {"NegativeZoomDurationZoomsAtOnce", nullptr, "30 click Canvas/status/zoom back/zoom\n",
      [](GunScene& s) { s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->duration = -1; },
-     [](GunScene& s) { EXPECT_FLOAT_EQ(engine::mainCamera(s.e)->orthographicSize, 3.2f); }},
+     [](GunScene& s) { EXPECT_FLOAT_EQ(engine::mainCamera(s.e)->orthographicSize, 1.45f); }},
     {"DestroyedToOffObjectIsSkippedByTheMenu", nullptr,
      "20 click Canvas/options\n40 click Canvas/options\n",
      [](GunScene& s) { s.e.destroy(*s.e.find("Canvas/back")); },

@@ -9,6 +9,9 @@ using gametest::GunScene;
 namespace {
 float cameraSize(GunScene& s) { return engine::mainCamera(s.e)->orthographicSize; }
 const char* kZoom = "Canvas/status/zoom back/zoom";
+// The revolver scene's camera: its size and place at rest, and its size zoomed in.
+constexpr float kNormalSize = 3.0f, kZoomedSize = 1.45f;
+const engine::Vec3 kStart(0.25f, 0.35f, -10);
 }  // namespace
 
 TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {
@@ -17,24 +20,24 @@ TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {
                "30 click Canvas/status/zoom back/zoom\n45 click Canvas/status/zoom back/zoom\n"
                "70 click Canvas/status/zoom back/zoom\n");
     s.run(40);
-    EXPECT_LT(cameraSize(s), 5.5f);
+    EXPECT_LT(cameraSize(s), kNormalSize);
     EXPECT_EQ(s.label(kZoom), "") << "the label keeps the scene's text until the end";
     s.run(20);
-    EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
+    EXPECT_FLOAT_EQ(cameraSize(s), kZoomedSize);
     EXPECT_EQ(s.label(kZoom), "Zoom Out");
     EXPECT_TRUE(s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->zoomed())
         << "the request at 45, during the lock, was dropped";
     s.run(40);
-    EXPECT_FLOAT_EQ(cameraSize(s), 5.5f);
+    EXPECT_FLOAT_EQ(cameraSize(s), kNormalSize);
     EXPECT_EQ(s.label(kZoom), "Zoom In");
     engine::Vec3 p = engine::mainCamera(s.e)->gameObject().transform().position();
-    EXPECT_EQ(p, engine::Vec3(0, 0, -10)) << "back at the start position";
+    EXPECT_EQ(p, kStart) << "back at the start position";
 }
 
 TEST(Zoom, AcceptedWhileTheInputBlockIsOn) {
     GunScene s(gametest::kRevolver, "20 click Canvas/options\n30 click Canvas/status/zoom back/zoom\n");
     s.run(70);
-    EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
+    EXPECT_FLOAT_EQ(cameraSize(s), kZoomedSize);
 }
 
 TEST(Zoom, NoDurationZoomsAtOnce) {
@@ -42,7 +45,7 @@ TEST(Zoom, NoDurationZoomsAtOnce) {
     s.run(5);
     s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->duration = 0;
     s.run(26);  // the click lands in frame 31
-    EXPECT_FLOAT_EQ(cameraSize(s), 3.2f);
+    EXPECT_FLOAT_EQ(cameraSize(s), kZoomedSize);
     s.run(1);
     EXPECT_EQ(s.label(kZoom), "Zoom Out");
 }

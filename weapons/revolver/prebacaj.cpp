@@ -25,6 +25,10 @@ Ref<engine::Slider> Prebacaj::slider;
 bool Prebacaj::hammerReady = false;
 bool Prebacaj::menuOpen = false;
 
+namespace {
+const engine::Color kEmptyColour{1.0f, 0.42f, 0.2f, 1};
+}  // namespace
+
 void Prebacaj::onStart() {
     engine::Engine& e = engine();
     isOptions = false;
@@ -53,6 +57,7 @@ void Prebacaj::onStart() {
     HammerEndRot = engine::eulerToQuat({0, 0, hammerRotation});
     InitOptions();
     if (Ref<engine::GameObject> hammer = e.findWithTag("rep")) rep = hammer;
+    if (Ref<engine::GameObject> reload = e.find("Canvas/status/reload button")) reloadCue = reload->child("cue");
 }
 
 void Prebacaj::onTick() {
@@ -156,6 +161,12 @@ void Prebacaj::PlayAnimationFire() {
     showBullet(static_cast<std::size_t>(countt - 1), false);
     if (!ammo) countt = countt - 1;
     text->setText("x " + std::to_string(countt));
+    // The last round gone: the label warns and the reload button lights until a reload; the
+    // reload clip's RRbulletsOn gives the label its white back.
+    if (countt == 0) {
+        text->setColor(kEmptyColour);
+        if (reloadCue) reloadCue->setActive(true);
+    }
 }
 
 void Prebacaj::showBullet(std::size_t i, bool on) {
@@ -238,6 +249,7 @@ void Prebacaj::EjectBarrell() {
         return;
     }
     disableReload = true;
+    if (reloadCue) reloadCue->setActive(false);
     anim->play(ImePuske + " reload");
     isOptions = true;
     startRoutine(RRBullets());

@@ -94,6 +94,8 @@ private:
     engine::Ref<engine::Toggle> toogleAmmo, toogleScreen, toogleSmoke, toogleVibrate, toogleShake;
     engine::Ref<engine::Text> text;
     engine::Ref<engine::GameObject> rep;
+    /// Lit round the reload button while the gun is empty; optional ("cue" under the button).
+    engine::Ref<engine::GameObject> reloadCue;
     float hammerRotation = 35;
     engine::Quat HammerEndRot{1, 0, 0, 0};
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
@@ -110,12 +112,15 @@ TEST_F(Render, ScreenPointsAndRaysRoundTrip) {
         const char* what;
         bool ortho;
         Vec3 euler;
+        float fitAspect = 0;
+        Vec2 anchor{0.5f, 0.5f};
     };
     const Case cases[] = {
         {"orthographic", true, Vec3(0)},
         {"perspective", false, Vec3(0)},
         {"orthographic, turned", true, Vec3(20, -35, 10)},
         {"perspective, turned", false, Vec3(-15, 60, 5)},
+        {"orthographic, fitted and anchored", true, Vec3(10, 5, -20), 2.5f, Vec2(0.2f, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +128,8 @@ TEST_F(Render, ScreenPointsAndRaysRoundTrip) {
         cam.gameObject().transform().setLocalEulerAngles(c.euler);
         cam.orthographicSize = 3;
         cam.fieldOfView = 50;
+        cam.fitAspect = c.fitAspect;
+        cam.viewAnchor = c.anchor;
         const Mat4 viewProjection = cam.projectionMatrix() * cam.viewMatrix();
         for (Vec2 pixel : {Vec2(0, 0), Vec2(800, 600), Vec2(123, 456), Vec2(400, 300)}) {
             Ray ray = cam.screenPointToRay(pixel);
@@ -161,6 +168,45 @@ TEST_F(Render, OrthographicSizeIsHalfTheViewHeight) {
     Camera& persp = camera("persp", Vec3(0), false);
     persp.fieldOfView = 90;  // at distance 1 the view is 2 high
     EXPECT_NEAR(persp.worldToScreenPoint(Vec3(0, 1, 1)).y, 600, 1e-3f);
+}
+
+// A fitted camera shows its whole rectangle at any aspect, growing the view but never shrinking
+// it; the anchor puts the camera's position at that point of the screen.
+TEST_F(Render, FittedCamerasShowTheirRectangleAtAnyAspect) {
+    Camera& cam = camera("cam", Vec3(0), true);
+    cam.orthographicSize = 3;
+    cam.fitAspect = 1;  // a 6 by 6 square
+    struct Case {
+        Vec2 screen;
+        float halfHeight;
+    } cases[] = {{{1080, 1920}, 3 * 1920.0f / 1080},
+                 {{1920, 1080}, 3},
+                 {{1080, 2520}, 3 * 2520.0f / 1080},
+                 {{2048, 1536}, 3},
+                 {{600, 600}, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        e.setScreenSize(c.screen);
+        cam.viewAnchor = Vec2(0.5f);
+        Vec4 box = cam.orthographicBox();
+        EXPECT_NEAR(box.w, c.halfHeight, 1e-4f);
+        EXPECT_NEAR(box.y, c.halfHeight * c.screen.x / c.screen.y, 1e-3f);
+        EXPECT_GE(box.y, 3 - 1e-4f);
+        // The square's corners are on the screen.
+        Vec3 corner = cam.worldToScreenPoint(Vec3(3, 3, 1));
+        EXPECT_LE(corner.x, c.screen.x + 1e-2f);
+        EXPECT_LE(corner.y, c.screen.y + 1e-2f);
+        cam.viewAnchor = Vec2(0.5f, 1);
+        EXPECT_NEAR(cam.worldToScreenPoint(Vec3(0, 0, 1)).y, c.screen.y, 1e-2f);
+        EXPECT_NEAR(cam.worldToScreenPoint(Vec3(0, -2 * c.halfHeight, 1)).y, 0, 1e-2f);
+    }
+    // Out-of-range and broken values fall back to a usable view.
+    cam.viewAnchor = Vec2(std::nanf(""), 3);
+    cam.fitAspect = std::numeric_limits<float>::infinity();
+    Vec4 box = cam.orthographicBox();
+    EXPECT_TRUE(std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.z) &&
+                std::isfinite(box.w));
+    EXPECT_GT(box.y - box.x, 0);
 }
 
 TEST_F(Render, MainCameraIsTheFirstEnabledTaggedCameraInSceneOrder) {

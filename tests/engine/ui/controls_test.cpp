@@ -2,6 +2,7 @@
 
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"
 #include "engine/ui/ui_control_access.hpp"
 #include "tests/engine/ui/ui_fixture.hpp"
@@ -49,6 +50,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliderFromCode,
                                            SliderCase{"wholeHalfToEvenUp", true, 3.5f, 4, true},
                                            SliderCase{"wholeClamped", true, 7.7f, 5, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A value label follows every change, also one made quietly or by a new range; decimals beyond
+// 0..3 are held to them, and an object without a text label is left alone.
+TEST_F(UiTest, SliderValueLabelShowsTheValue) {
+    Slider& s = widget("slider", {540, 960}, {600, 80}).addComponent<Slider>();
+    Text& label = widget("label", {540, 1100}, {600, 80}).addComponent<Text>();
+    s.setMinValue(1);
+    s.setMaxValue(4);
+    s.setValueLabel(label.gameObject().ref(), "x", 1);
+    EXPECT_EQ(label.text(), "x1.0");
+    s.setValue(2.46f);
+    EXPECT_EQ(label.text(), "x2.5");
+    s.setValueWithoutNotify(3);
+    EXPECT_EQ(label.text(), "x3.0");
+    s.setMaxValue(2);
+    EXPECT_EQ(label.text(), "x2.0");
+    s.setValueLabel(label.gameObject().ref(), "", -4);
+    EXPECT_EQ(label.text(), "2");
+    s.setValueLabel(label.gameObject().ref(), "", 12);
+    EXPECT_EQ(label.text(), "2.000");
+    GameObject& bare = widget("bare", {540, 400}, {80, 80});
+    s.setValueLabel(bare.ref(), "x", 1);
+    s.setValue(1.5f);
+    EXPECT_FLOAT_EQ(s.value(), 1.5f);
+}
 
 TEST_F(UiTest, WithoutNotifyChangesQuietlyButTraces) {
     Slider& s = widget("slider", {540, 960}, {600, 80}).addComponent<Slider>();

@@ -118,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {50 * kWide, 50 * kWide, 1920 - 100 * kWide, 1080 - 100 * kWide}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Scaled by the short side, a layout keeps its size when the screen turns; a reference with a
+// side of zero or less leaves the scale at 1.
+TEST_F(UiTest, ShortSideScaleFollowsTheShortSideInBothOrientations) {
+    canvas->setMatchMode(Canvas::MatchMode::ShortSide);
+    struct Case {
+        Vec2 screen, reference;
+        float scale;
+    } cases[] = {{{1080, 1920}, {1080, 1920}, 1},  {{1920, 1080}, {1080, 1920}, 1},
+                 {{540, 960}, {1080, 1920}, 0.5f}, {{2048, 1536}, {1080, 1920}, 1536 / 1080.f},
+                 {{1080, 2520}, {1080, 1920}, 1},  {{1920, 1080}, {0, 1920}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        e.setScreenSize(c.screen);
+        canvas->setReferenceResolution(c.reference);
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f);
+    }
+}
+
 TEST_F(UiTest, ChildrenLayOutInTheirParentWithItsScale) {
     GameObject& panel = widget("panel", {540, 960}, {400, 200});
     panel.transform().setLocalScale({0.5f, 0.5f, 1});

@@ -35,6 +35,21 @@ constexpr int kFirstShotFrame = 20;
 constexpr int kLastShotFrame = 40;
 constexpr int kRestFrame = 10;
 constexpr int kMenuFrame = 95;  // the menu was clicked at 60 and has slid in
+// The gun at rest with the screen turned, and on a long phone held either way.
+constexpr std::pair<int, int> kTurned[] = {{960, 540}, {1260, 540}, {540, 1260}, {720, 540}};
+constexpr std::array<int, 3> kClearColour = {18, 18, 20};  // the gun scenes' cameras clear to it
+
+// The fitted rectangle's aspect of the main camera in a scene file.
+double mainCameraFit(const std::string& scene) {
+    std::ifstream in(scene);
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object()) return 0;
+    for (const auto& o : doc["objects"])
+        if (o.value("name", "") == "Main Camera")
+            for (const auto& c : o["components"])
+                if (c.value("type", "") == "Camera") return c.value("fitAspect", 0.0);
+    return 0;
+}
 
 struct HostRun {
     int code = -1;
@@ -172,16 +187,19 @@ class Watched {
         auto it = seen_.find({frame, path});
         return it == seen_.end() ? nullptr : &it->second;
     }
-    /// A world point on the screen through the main camera of frame `frame` (orthographic).
+    /// A world point on the screen through the main camera of frame `frame` (orthographic,
+    /// fitted to the scene's rectangle).
     Pixel toPixel(int frame, double wx, double wy) const {
         const At* camera = find(frame, "Main Camera");
-        const double halfHeight = camera && camera->size > 0 ? camera->size : 5;
+        const double size = camera && camera->size > 0 ? camera->size : 5;
+        const double halfHeight = size * std::max(1.0, fitAspect / (double(kWidth) / kHeight));
         const double perUnit = kHeight / (2 * halfHeight);
         const double cx = camera ? camera->x : 0, cy = camera ? camera->y : 0;
         return {static_cast<int>(std::lround(kWidth / 2.0 + (wx - cx) * perUnit)),
                 static_cast<int>(std::lround(kHeight / 2.0 - (wy - cy) * perUnit))};
     }
     int flashFrame = 0;
+    double fitAspect = 0;  ///< the main camera's, from the scene file
 
   private:
     std::map<std::pair<int, std::string>, At> seen_;
@@ -247,6 +265,15 @@ class DesktopPictures : public ::testing::Test {
             add({"--screenshot", std::to_string(f), shotFile(f).string()});
         run_ = std::make_unique<HostRun>(runDesktop(args, environment(), dir_));
         watched_.read(dir_ / "trace.jsonl");
+        watched_.fitAspect = mainCameraFit(std::string(QUINDREL_ROOT) + "/game/scenes/revolver.json");
+        for (const auto& [w, h] : kTurned) {
+            const std::string size = std::to_string(w) + "x" + std::to_string(h);
+            runDesktop({"--root", QUINDREL_ROOT, "--scene", "1", "--size", std::to_string(w),
+                        std::to_string(h), "--frames", "12", "--settings",
+                        (dir_ / "settings.db").string(), "--screenshot", "10",
+                        (dir_ / ("rest-" + size + ".png")).string()},
+                       environment(), dir_);
+        }
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -353,6 +380,45 @@ TEST_F(DesktopPictures, TheOptionsMenuBlursTheScene) {
         ASSERT_GT(sharp, 0.3) << "strip " << s.x0 << ".." << s.x1 << " has no detail to blur";
         EXPECT_LT(blurred, sharp * 0.8)
             << "strip " << s.x0 << ".." << s.x1 << " is no smoother with the menu open";
+    }
+}
+
+// Landscape and long screens: no band along an edge is left as bare clear colour (the wall
+// covers the screen), and the fire button shows whole, inside the frame.
+TEST_F(DesktopPictures, TurnedAndLongScreensAreCoveredWithTheButtonsInside) {
+    for (const auto& [w, h] : kTurned) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        Image im = load(dir_ / ("rest-" + size + ".png"));
+        ASSERT_EQ(im.width, w);
+        ASSERT_EQ(im.height, h);
+        auto bare = [&](int x0, int y0, int x1, int y1) {
+            int n = 0, all = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x, ++all) {
+                    int d = 0;
+                    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(im.at(x, y, c) - kClearColour[c]));
+                    if (d <= 3) ++n;
+                }
+            return double(n) / std::max(1, all);
+        };
+        const int band = 12;
+        EXPECT_LT(bare(0, 0, band, h), 0.5) << "the left edge is bare";
+        EXPECT_LT(bare(w - band, 0, w, h), 0.5) << "the right edge is bare";
+        EXPECT_LT(bare(0, 0, w, band), 0.5) << "the top edge is bare";
+        EXPECT_LT(bare(0, h - band, w, h), 0.5) << "the bottom edge is bare";
+
+        // The red of the fire button's dome: plenty of it, and none on the frame's border.
+        auto red = [&](int x, int y) {
+            return im.at(x, y, 0) > 150 && im.at(x, y, 1) < 90 && im.at(x, y, 2) < 90;
+        };
+        int inside = 0, border = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (red(x, y)) (x < 2 || y < 2 || x >= w - 2 || y >= h - 2 ? border : inside)++;
+        const double dome = 3.14 * std::pow(126.0 / 1080 * std::min(w, h) * 300 / 320, 2);
+        EXPECT_GT(inside, dome * 0.5) << "the fire button is not (all) there";
+        EXPECT_EQ(border, 0) << "the fire button runs off the frame";
     }
 }
 
