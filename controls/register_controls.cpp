@@ -1,5 +1,6 @@
 #include "controls/register_controls.hpp"
 
+#include "controls/back_key_click.hpp"
 #include "controls/menu_script.hpp"
 #include "controls/set_up_button.hpp"
 
@@ -7,6 +8,7 @@ namespace quindrel {
 
 void registerControls(engine::Registry& r) {
     r.add<SetUpButton>().op("Exit", &SetUpButton::Exit);
+    r.add<BackKeyClick>().field("button", &BackKeyClick::button);
     r.add<MenuScript>()
         .op("ShowHideMenu", &MenuScript::ShowHideMenu)
         .op("BlurOn", &MenuScript::BlurOn)

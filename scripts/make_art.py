@@ -179,6 +179,7 @@ ATLASES = [
         Sprite("btn_zoom", (220, 220)),
         Sprite("btn_options", (160, 160)),
         Sprite("btn_back", (160, 160)),
+        Sprite("btn_share", (160, 160)),
         Sprite("btn_cue", (280, 280)),
         Sprite("icon_round", (48, 90)),
     ], y_up=False, source="ui"),

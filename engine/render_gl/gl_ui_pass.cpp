@@ -23,7 +23,7 @@ void collectCanvases(const GameObject& object, std::vector<const Canvas*>& out) 
     if (object.destroyed() || !object.activeInHierarchy()) return;
     if (const Canvas* c = componentOf<Canvas>(object)) {
         // A canvas inside another draws as part of it.
-        if (c->enabled()) out.push_back(c);
+        if (c->enabled() && c->shown()) out.push_back(c);
         return;
     }
     for (const auto& child : object.children()) collectCanvases(*child, out);

@@ -55,4 +55,9 @@ void Canvas::onUiEvents() {
     UiPointer::of(engine()).process(engine());
 }
 
+bool Canvas::shown() const {
+    // A camera that is gone leaves the canvas over the picture rather than losing it.
+    return !camera || (camera->enabled() && camera->gameObject().activeInHierarchy());
+}
+
 }  // namespace engine

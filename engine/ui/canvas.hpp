@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_kind.hpp"
 
@@ -47,6 +49,13 @@ class Canvas : public Component {
     void setConstantScaleFactor(float s) { constantScale_ = s; }
     int sortingOrder() const { return sortingOrder_; }
     void setSortingOrder(int order) { sortingOrder_ = order; }
+
+    /// The camera that draws this canvas; unset, the canvas lies over every camera's picture.
+    /// While that camera is switched off (or its object inactive), the canvas is neither drawn
+    /// nor touched: a capture without the on-screen controls switches their camera off.
+    Ref<Camera> camera;
+    /// Drawn and touchable this frame (see `camera`).
+    bool shown() const;
 
     /// Pixels per canvas unit for the current screen size.
     float scaleFactor() const;

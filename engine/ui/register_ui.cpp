@@ -127,6 +127,7 @@ void registerUi(Registry& registry) {
             c.constantScale_ = v;
         });
         t.field("sortingOrder", &Canvas::sortingOrder_);
+        t.field("camera", &Canvas::camera);
     }
     registry.add<RectTransform>()
         .field("anchorMin", &RectTransform::anchorMin_)

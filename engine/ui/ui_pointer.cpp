@@ -65,7 +65,7 @@ std::vector<Canvas*> UiPointer::canvasesInOrder(Engine& engine) const {
     refreshCaches(engine);
     std::vector<Canvas*> out;
     for (Canvas* c : rootCanvases_)
-        if (c->gameObject().activeInHierarchy() && c->enabled()) out.push_back(c);
+        if (c->gameObject().activeInHierarchy() && c->enabled() && c->shown()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder() < b->sortingOrder();
     });

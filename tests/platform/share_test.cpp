@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "platform/sharee_new.hpp"
 #include "tests/platform/platform_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 
 using platformtest::kGun;
 using platformtest::PlatformScene;
@@ -174,4 +175,15 @@ TEST(Share, AHostThatOffersFilesGetsTheScreenshotInsteadOfAMessage) {
     s.run();
     EXPECT_TRUE(s.e.findByName("toast")) << "a failed offer falls back to the message";
     EXPECT_FALSE(sharer(s)->processing());
+}
+
+TEST(Share, EveryGunSceneSharesFromItsButtonWithoutItsControls) {
+    for (int scene = gametest::kRevolver; scene < static_cast<int>(gametest::GunScene(-1).e.buildList().size()); ++scene) {
+        gametest::GunScene s(scene, "20 click Canvas/share\n");
+        s.run(24);
+        EXPECT_EQ(s.events("file").size(), 1u) << "scene " << scene;
+        auto camera = s.frames("enabled", "camera options");
+        EXPECT_EQ(camera, (std::vector<long long>{21, 21})) << "off for the frame drawn, then on again";
+        EXPECT_FALSE(s.errorsLogged()) << s.logs();
+    }
 }

@@ -7,6 +7,7 @@
 #include "shell/loading/start_scene.hpp"
 #include "shell/loading/start_scene_cs.hpp"
 #include "tests/shell/shell_scene.hpp"
+#include "tests/support/gun_scene.hpp"
 
 using shelltest::kGun;
 using shelltest::kMenu;
@@ -94,4 +95,26 @@ TEST(Loading, TheSpinnerTurnsAHundredDegreesASecond) {
     EXPECT_NEAR(turned, 50.0f, 0.05f);
     EXPECT_LT(spinner->transform().eulerAngles().z, 360.0f);
     EXPECT_GT(spinner->transform().eulerAngles().z, 300.0f) << "clockwise seen from the camera";
+}
+
+TEST(GunSceneWayBack, TheBackKeyGoesToTheMenuBehindTheOverlay) {
+    gametest::GunScene s(gametest::kMenu);
+    s.run(3);
+    s.e.loadScene(gametest::kRevolver);
+    s.run(3);
+    s.e.trace().clear();
+    s.e.input().pressBack();
+    s.run(1);
+    EXPECT_TRUE(s.e.find("loading screen")->child("overlay")->activeSelf()) << "the overlay is up";
+    s.run(2);
+    EXPECT_EQ(s.e.sceneIndex(), gametest::kMenu);
+    EXPECT_FALSE(s.e.find("loading screen")->child("overlay")->activeSelf());
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(GunSceneWayBack, OpenedDirectlyTheBackKeyStillReachesTheMenu) {
+    gametest::GunScene s(gametest::kSnub, "20 back\n");
+    s.run(25);
+    EXPECT_EQ(s.e.sceneIndex(), gametest::kMenu) << "no overlay to show, the way back all the same";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }

@@ -149,9 +149,9 @@ describe("a revolver in a phone's browser", () => {
     await framesDrawn(page, frame + 20);
     assert.equal(page.url(), url, "the page is still the game");
     assert.equal(await page.evaluate(() => window.quindrel.backs), 2);
-    // In a gun scene with its options closed the back key changes nothing: no scene is left.
-    const loads = await page.evaluate(() => window.quindrel.trace.filter((l) => l.event === "scene" && l.action === "load").length);
-    assert.equal(loads, 1);
+    // In a gun scene the back key goes back to the menu, as the phone's does.
+    const loads = await page.evaluate(() => window.quindrel.trace.filter((l) => l.event === "scene" && l.action === "load").map((l) => l.index));
+    assert.deepEqual(loads.slice(0, 2), [1, 0]);
     await context.close();
   });
 });

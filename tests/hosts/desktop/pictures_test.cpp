@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.hpp"
+
 extern char** environ;
 
 namespace {
@@ -439,6 +441,36 @@ TEST(DesktopHost, WithoutASoundDeviceTheGameRunsSilentWithOneLine) {
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("runs silent", first + 1), std::string::npos) << "more than one line:\n"
                                                                          << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopShare, TheSharedPictureShowsTheGunWithoutTheOnScreenControls) {
+    testsupport::TempDir dir{"quindrel-desktop-share"};
+    std::ofstream(dir.path / "share.txt") << "10 click Canvas/share\n";
+    HostRun run = runDesktop(
+        {"--root", QUINDREL_ROOT, "--scene", "1", "--size", "540", "960", "--frames", "16",
+         "--settings", (dir.path / "settings.db").string(), "--input",
+         (dir.path / "share.txt").string(), "--screenshot", "14", (dir.path / "after.png").string()},
+        {{"XDG_DATA_HOME", dir.path.string()}, {"ALSOFT_DRIVERS", "null"}}, dir.path);
+    if (run.code == kNoGlContext) GTEST_SKIP() << "no GL ES 2 context can be made here: " << run.err;
+    ASSERT_EQ(run.code, 0) << run.err;
+    fs::path jpeg;
+    for (const auto& f : fs::recursive_directory_iterator(dir.path))
+        if (f.path().extension() == ".jpg") jpeg = f.path();
+    ASSERT_FALSE(jpeg.empty()) << "no picture written:\n" << run.err;
+    Image shared = load(jpeg);
+    Image after = load(dir.path / "after.png");
+    ASSERT_EQ(shared.width, 540);
+    ASSERT_EQ(shared.height, 960);
+    ASSERT_EQ(after.width, 540);
+    // The red dome of the fire button, bottom right (it sits 20 px in, 150 px across).
+    auto red = [](const std::array<double, 3>& c) { return c[0] > c[1] + 60 && c[0] > c[2] + 60; };
+    const int x = 540 - 20 - 75 + 40, y = 960 - 20 - 75;
+    EXPECT_TRUE(red(after.mean(x, y, 4))) << "the button is on the screen after the share";
+    EXPECT_FALSE(red(shared.mean(x, y, 4))) << "but not in the shared picture";
 }
 
 }  // namespace

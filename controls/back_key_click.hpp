@@ -1,0 +1,22 @@
+// Clicks a button of the scene when the phone's back key goes down: the gun scenes' back key goes
+// the way of the control it is bound to.
+#pragma once
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+
+namespace quindrel {
+
+class BackKeyClick : public engine::ScriptComponent {
+  public:
+    static constexpr std::string_view kType = "BackKeyClick";
+
+    /// The button to click; its own object's button when unset.
+    engine::Ref<engine::Button> button;
+
+  protected:
+    void onStart() override;
+    void onTick() override;
+};
+
+}  // namespace quindrel
