@@ -156,6 +156,33 @@ describe("a revolver in a phone's browser", () => {
   });
 });
 
+describe("the app around the guns in a browser", () => {
+  test("a shared screenshot is handed to the browser (share sheet or download)", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await tap(page, "Canvas/share");
+    await page.waitForFunction(() => window.quindrel.offered.length > 0, null, { timeout: 15000 });
+    const offered = await page.evaluate(() => window.quindrel.offered);
+    assert.equal(offered.length, 1);
+    assert.match(offered[0], /^\d{4}-\d\d-\d\d-\d{6}\.jpg$/);
+    await context.close();
+  });
+
+  test("quitting from the menu's exit question shows the page that says the game has ended", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=0");
+    await tap(page, "Canvas/title"); // the first gesture, before the back key
+    await page.keyboard.press("Escape");
+    await traced(page, { event: "text", text: "Confirm Exit?" });
+    const frame = await page.evaluate(() => window.quindrel.frame);
+    await framesDrawn(page, frame + 40); // the dialog has come up
+    await tap(page, "SharedManager/dialog canvas/PopUp/box/button 1");
+    await page.waitForFunction(() => window.quindrel.ended, null, { timeout: 15000 });
+    assert.ok(await page.locator("#ended").isVisible(), "the ended page is shown");
+    await context.close();
+  });
+});
+
 describe("the site", () => {
   test("fetches a scene's data when the scene opens, not before", async () => {
     const context = await phone(browser);
