@@ -103,13 +103,19 @@ struct SqliteSettings::Db {
 
     ~Db() { close(); }
 
-    void close() {
+    // A damaged file is closed untouched: folding its log in would change the file set aside
+    // and delete the log with it.
+    void close(bool checkpoint = true) {
         select.reset();
         upsert.reset();
         erase.reset();
         eraseAll.reset();
         if (!handle) return;
-        sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (checkpoint)
+            sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr);
+        else
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(handle);
         handle = nullptr;
     }
@@ -224,7 +230,7 @@ SqliteSettings::SqliteSettings(Engine& engine, std::filesystem::path path)
     }
     std::string damage = db_->open(path_);
     if (damage.empty()) return;
-    db_->close();
+    db_->close(false);
     setAside_ = moveAside(path_);
     engine.log("settings store '" + path_.string() + "' is damaged (" + damage +
                    "); moved it aside to '" + setAside_.string() + "' and starting with defaults",
