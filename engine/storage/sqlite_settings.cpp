@@ -17,11 +17,14 @@ struct StmtDeleter {
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-// A file that SQLite reports as not a database or corrupt is set aside; any other failure
-// (locked by another process, no permission, disk full) must not be mistaken for damage.
+// A file that SQLite reports as not a database or corrupt is set aside, and so is one whose
+// format or schema makes the store's fixed SQL fail ("unsupported file format", a view named
+// settings); any other failure (locked by another process, no permission, disk full) must not be
+// mistaken for damage.
 bool isDamage(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+           primary == SQLITE_FORMAT;
 }
 
 // Leaves the statement ready for its next use, whatever way the call leaves.

@@ -216,6 +216,9 @@ TEST(SettingsCrash, ADamagedFileIsSetAsideWhateverStateItsLogAndIndexAreIn) {
         {"cut to one page", liveDb.substr(0, 4096)},
         {"header overwritten", garbage(64) + liveDb.substr(64)},
         {"second page overwritten", liveDb.substr(0, 4096) + garbage(liveDb.size() - 4096)},
+        // A schema format number beyond 4: SQLite calls it an unsupported file format.
+        {"schema format overwritten",
+         liveDb.substr(0, 44) + std::string("\0\0\0\x09", 4) + liveDb.substr(48)},
         {"all garbage", garbage(liveDb.size())},
         {"empty", ""},
     };
