@@ -215,9 +215,14 @@ int main(int argc, char** argv) {
         long residentStart = -1;
         const long perScene = std::max(1L, frames / static_cast<long>(scenes.size()));
 
+        std::vector<long> residentTenths;
         for (std::size_t visit = 0; visit < scenes.size(); ++visit) {
             e.loadScene(static_cast<int>(visit));
-            for (long f = 0; f < perScene; ++f) {
+            long last = visit + 1 == scenes.size() ? frames - perScene * static_cast<long>(visit)
+                                                   : perScene;
+            for (long f = 0; f < last; ++f) {
+                if (e.frameCount() % std::max(1L, frames / 10) == 0 && e.frameCount() > 0)
+                    residentTenths.push_back(residentKiB() / 1024);
                 // Now and then the player leaves for another scene, or reloads this one.
                 if (std::uniform_int_distribution<int>(0, 599)(loads) == 0)
                     e.loadScene(std::uniform_int_distribution<int>(
@@ -251,7 +256,15 @@ int main(int argc, char** argv) {
                                    : "(none)";
             std::cout << "  scene " << index << " " << name << ": " << fig.frames << " frames, "
                       << fig.liveAfterLoads.size() << " loads, live objects after each:";
-            for (long n : fig.liveAfterLoads) std::cout << " " << n;
+            // Runs of equal counts: "189 x999" for 999 loads that each left 189.
+            for (std::size_t i = 0; i < fig.liveAfterLoads.size();) {
+                std::size_t j = i;
+                while (j < fig.liveAfterLoads.size() &&
+                       fig.liveAfterLoads[j] == fig.liveAfterLoads[i])
+                    ++j;
+                std::cout << " " << fig.liveAfterLoads[i] << " x" << (j - i);
+                i = j;
+            }
             std::cout << "\n";
             // The first visit may make what is kept across loads; later loads must not add to it.
             const auto& live = fig.liveAfterLoads;
@@ -262,8 +275,10 @@ int main(int argc, char** argv) {
         }
         std::cout << "  player:";
         for (const auto& [what, n] : player.counts) std::cout << " " << what << " " << n << ",";
-        std::cout << "\n  resident memory: " << residentStart / 1024
-                  << " MiB after the first frame, " << residentEnd / 1024 << " MiB at the end\n";
+        std::cout << "\n  resident memory (MiB): " << residentStart / 1024
+                  << " after the first frame, at each tenth:";
+        for (long mib : residentTenths) std::cout << " " << mib;
+        std::cout << ", " << residentEnd / 1024 << " at the end\n";
         failures += static_cast<int>(player.counts["failed sets"]);
         for (const auto& [line, n] : errors) {
             std::cout << "  logged " << n << "x: " << line << "\n";
