@@ -202,8 +202,11 @@ int main(int argc, char** argv) {
     int failures = 0;
     {
         engine::Engine e;
-        std::ostringstream log;
+        std::ostringstream log, trace;
         e.setLogOutput(&log);
+        // The game's answers (sounds, clips, settings, ...), counted to show the input reaches it.
+        e.trace().setOutput(&trace);
+        std::map<std::string, long> answers;
         e.setAssetRoot(root);
         std::vector<engine::SceneInfo> scenes = quindrel::prepareGame(e, root);
         host::installServices(e, (scratch / "settings.db").string(), false);
@@ -229,7 +232,11 @@ int main(int argc, char** argv) {
                         0, static_cast<int>(scenes.size()) - 1)(loads));
                 bool loading = e.isLoadingScene();
                 try {
-                    e.frame(1.0 / 60);
+                    // Mostly a steady 60 Hz; now and then a hitch up to the hosts' 0.1 s cap.
+                    int hitch = std::uniform_int_distribution<int>(0, 99)(loads);
+                    e.frame(hitch == 0   ? std::uniform_real_distribution<double>(0.02, 0.1)(loads)
+                            : hitch == 1 ? 0.001
+                                         : 1.0 / 60);
                 } catch (const std::exception& ex) {
                     std::cerr << "soak: frame " << e.frameCount() << " threw: " << ex.what()
                               << "\n";
@@ -239,6 +246,13 @@ int main(int argc, char** argv) {
                 ++here.frames;
                 if (loading) here.liveAfterLoads.push_back(liveObjects(e));
                 if (residentStart < 0) residentStart = residentKiB();
+                const std::string traced = trace.str();
+                for (std::size_t at = traced.find("\"event\":\""); at != std::string::npos;
+                     at = traced.find("\"event\":\"", at + 1)) {
+                    std::size_t from = at + 9, to = traced.find('"', from);
+                    ++answers[traced.substr(from, to - from)];
+                }
+                trace.str("");
                 if (!log.str().empty()) {
                     std::istringstream lines(log.str());
                     for (std::string line; std::getline(lines, line);)
@@ -275,6 +289,8 @@ int main(int argc, char** argv) {
         }
         std::cout << "  player:";
         for (const auto& [what, n] : player.counts) std::cout << " " << what << " " << n << ",";
+        std::cout << "\n  the game's answers:";
+        for (const auto& [what, n] : answers) std::cout << " " << what << " " << n << ",";
         std::cout << "\n  resident memory (MiB): " << residentStart / 1024
                   << " after the first frame, at each tenth:";
         for (long mib : residentTenths) std::cout << " " << mib;
