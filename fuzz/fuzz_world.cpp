@@ -16,13 +16,17 @@ const std::string& root() {
 }
 
 const std::filesystem::path& scratch() {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("quindrel-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p;
-    }();
-    return path;
+    // Removed when the fuzzer exits (libFuzzer ends with exit(), which runs static destructors).
+    static const struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("quindrel-fuzz-" + std::to_string(::getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    return folder.path;
 }
 
 void prepare(engine::Engine& e) {
