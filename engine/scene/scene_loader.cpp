@@ -244,6 +244,9 @@ std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& 
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
             !e.contains("file") || !e["file"].is_string())
             entry.fail("expected {\"name\": string, \"file\": string}");
+        // An empty name would load the asset root itself, and only when the scene is asked for.
+        if (e["file"].get_ref<const std::string&>().empty())
+            entry.place("file").fail("expected the scene's file, not an empty string");
         SceneInfo info;
         info.name = e["name"].get<std::string>();
         info.file = e["file"].get<std::string>();

@@ -17,11 +17,14 @@ struct StmtDeleter {
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-// A file that SQLite reports as not a database or corrupt is set aside; any other failure
-// (locked by another process, no permission, disk full) must not be mistaken for damage.
+// A file that SQLite reports as not a database or corrupt is set aside, and so is one whose
+// format or schema makes the store's fixed SQL fail ("unsupported file format", a view named
+// settings); any other failure (locked by another process, no permission, disk full) must not be
+// mistaken for damage.
 bool isDamage(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+           primary == SQLITE_FORMAT;
 }
 
 // Leaves the statement ready for its next use, whatever way the call leaves.
@@ -103,13 +106,19 @@ struct SqliteSettings::Db {
 
     ~Db() { close(); }
 
-    void close() {
+    // A damaged file is closed untouched: folding its log in would change the file set aside
+    // and delete the log with it.
+    void close(bool checkpoint = true) {
         select.reset();
         upsert.reset();
         erase.reset();
         eraseAll.reset();
         if (!handle) return;
-        sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (checkpoint)
+            sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr);
+        else
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(handle);
         handle = nullptr;
     }
@@ -224,7 +233,7 @@ SqliteSettings::SqliteSettings(Engine& engine, std::filesystem::path path)
     }
     std::string damage = db_->open(path_);
     if (damage.empty()) return;
-    db_->close();
+    db_->close(false);
     setAside_ = moveAside(path_);
     engine.log("settings store '" + path_.string() + "' is damaged (" + damage +
                    "); moved it aside to '" + setAside_.string() + "' and starting with defaults",

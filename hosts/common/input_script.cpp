@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -16,7 +17,8 @@ namespace {
 bool parseNumber(const std::string& s, double& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
+    // "nan" and "inf" parse, but no finger or sensor reads them.
+    return ec == std::errc() && p == end && std::isfinite(out);
 }
 
 bool parseFrame(const std::string& s, long long& out) {
@@ -79,10 +81,13 @@ std::vector<std::string> arguments(const std::string& verb, const std::vector<st
     }
     if (verb == "screen") {
         if (w.size() != 2) throw usage("screen W H");
+        // A bound far beyond any screen keeps the size an int and a captured frame allocatable.
+        constexpr long long kMaxPixels = 16384;
         for (const auto& s : w) {
             long long v;
-            if (!parseFrame(s, v))
-                throw std::invalid_argument("screen: '" + s + "' is not a size in pixels");
+            if (!parseFrame(s, v) || v > kMaxPixels)
+                throw std::invalid_argument("screen: '" + s + "' is not a size in pixels (1 to " +
+                                            std::to_string(kMaxPixels) + ")");
         }
         return w;
     }

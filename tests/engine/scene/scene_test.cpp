@@ -195,6 +195,13 @@ TEST_F(SceneFiles, HostileTextIsRefusedWithFileAndPointer) {
         EXPECT_EQ(got.rfind(c.expected, 0), 0u) << "got: " << got << "\nexpected: " << c.expected;
     }
     EXPECT_THROW(parseBuildList(R"([{"name": "a", "file": 1}])", "b.json"), SceneError);
+    // A repeated key keeps its last value: here an empty file name, refused where it stands.
+    try {
+        parseBuildList(R"([{"name": "a", "file": "a.json", "file": ""}])", "b.json");
+        ADD_FAILURE() << "an empty scene file was accepted";
+    } catch (const SceneError& err) {
+        EXPECT_STREQ(err.what(), "b.json: /0/file: expected the scene's file, not an empty string");
+    }
     EXPECT_EQ(parseBuildList(R"([{"name": "a", "file": "a.json"}])", "b.json")[0].file, "a.json");
 }
 

@@ -52,6 +52,10 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 move 1", "s.txt:1: usage: move X Y"},
         {"1 accel 0 0 g", "s.txt:1: accel: 'g' is not a number"},
         {"1 screen 0 100", "s.txt:1: screen: '0' is not a size"},
+        {"1 screen 1080 99999999999", "s.txt:1: screen: '99999999999' is not a size"},
+        {"1 screen 16385 100", "s.txt:1: screen: '16385' is not a size"},
+        {"1 move nan 0", "s.txt:1: move: 'nan' is not a number"},
+        {"1 accel 0 inf 0", "s.txt:1: accel: 'inf' is not a number"},
         {"1 up now", "s.txt:1: usage: up"},
         {"1 set slider", "s.txt:1: usage: set CONTROL VALUE"},
     };
