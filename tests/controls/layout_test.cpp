@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/gun_scene.hpp"
+#include "weapons/launcher/launcher.hpp"
 
 using gametest::GunScene;
 
@@ -158,6 +159,18 @@ TEST(Layout, TheNewerGunsTouchablePartsShowClearOfTheControls) {
                     path.rfind("tag:", 0) == 0 ? s.e.findWithTag(path.substr(4)) : s.e.find(path);
                 ASSERT_TRUE(object) << path;
                 free(t.camera, object->getComponent<engine::BoxCollider>()->worldCenter(), path);
+            }
+            if (gun.scene == gametest::kLauncher) {
+                // Raised after a shot, the ammunition is out of sight, also on the longest screen.
+                const engine::Camera& options =
+                    *s.e.find("camera options")->getComponent<engine::Camera>();
+                const float raise = s.e.find("launcher gun/receiver")
+                                        ->getComponent<quindrel::Launcher>()
+                                        ->kolikoGore;
+                const auto& grenade = *s.e.find("launcher ammo/grenade");
+                engine::Vec3 low = grenade.getComponent<engine::BoxCollider>()->worldCenter() +
+                                   engine::Vec3(0, raise - 0.5f, 0);
+                EXPECT_GT(options.worldToScreenPoint(low).y, screen.h) << "the raised tray shows";
             }
             for (int i = 0; i < gun.rounds; ++i) {
                 auto round = s.e.findWithTag("revbullet" + std::to_string(i));
