@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/gun_scene.hpp"
+#include "weapons/launcher/launcher.hpp"
 
 using gametest::GunScene;
 
@@ -95,6 +96,87 @@ TEST(Layout, ControlsGunAndRoundsEachHaveTheirOwnPlaceOnTheScreen) {
                     break;
                 }
                 free(rounds, round->transform().position(), "round indicator " + std::to_string(i));
+            }
+        }
+}
+
+// The newer guns on the same screens: what a player touches on each, through the camera that
+// finds it, shows clear of the controls (a button a scene hides, sized to nothing, is left out),
+// and so do the round indicators where the gun has them.
+TEST(Layout, TheNewerGunsTouchablePartsShowClearOfTheControls) {
+    struct Target {
+        const char* camera;  ///< the camera object's name
+        const char* path;    ///< an object with a collider, or "tag:NAME"
+    };
+    struct Gun {
+        int scene;
+        int rounds;  ///< round indicators the scene shows (0: none)
+        std::vector<Target> targets;
+    };
+    const char* main = "Main Camera";
+    const Gun guns[] = {
+        {gametest::kLauncher,
+         0,
+         {{main, "launcher gun/receiver"},
+          {main, "launcher gun/receiver/trigger"},
+          {main, "launcher gun/barrel"},
+          {"camera options", "launcher ammo/grenade"}}},
+        {gametest::kTwoBarrel,
+         0,
+         {{main, "parts"}, {main, "parts/hinge/bullet1"}, {main, "parts/hinge/bullet2"}}},
+        {gametest::kCarbine,
+         8,
+         {{main, "tag:ok"},
+          {main, "tag:rep"},
+          {main, "parts/gun light"},
+          {main, "parts/loading gate"}}},
+        {gametest::kHunter, 6, {{main, "tag:ok"}, {main, "tag:rep"}, {main, "parts/stock"}}},
+    };
+    for (const Gun& gun : guns)
+        for (const Screen& screen : kScreens) {
+            SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
+            GunScene s(gun.scene, atScreen(screen));
+            s.run(30);  // the launcher's ammunition slides into place in its first 0.3 s
+            std::vector<std::pair<const char*, engine::Rect>> controls;
+            for (const char* path : kControls) {
+                engine::Rect r = rectOf(s, path);
+                if (r.width * r.height == 0) continue;
+                EXPECT_TRUE(inside(r, screen)) << path << " reaches off the screen";
+                controls.emplace_back(path, r);
+            }
+            auto free = [&](const char* cameraName, engine::Vec3 world, const std::string& what) {
+                const engine::Camera& camera =
+                    *s.e.find(cameraName)->getComponent<engine::Camera>();
+                engine::Vec3 p = camera.worldToScreenPoint(world);
+                EXPECT_TRUE(p.x > 0 && p.y > 0 && p.x < screen.w && p.y < screen.h)
+                    << what << " is off the screen";
+                for (const auto& [path, r] : controls)
+                    EXPECT_FALSE(r.contains({p.x, p.y})) << what << " is under " << path;
+            };
+            for (const Target& t : gun.targets) {
+                const std::string path = t.path;
+                auto object =
+                    path.rfind("tag:", 0) == 0 ? s.e.findWithTag(path.substr(4)) : s.e.find(path);
+                ASSERT_TRUE(object) << path;
+                free(t.camera, object->getComponent<engine::BoxCollider>()->worldCenter(), path);
+            }
+            if (gun.scene == gametest::kLauncher) {
+                // Raised after a shot, the ammunition is out of sight, also on the longest screen.
+                const engine::Camera& options =
+                    *s.e.find("camera options")->getComponent<engine::Camera>();
+                const float raise = s.e.find("launcher gun/receiver")
+                                        ->getComponent<quindrel::Launcher>()
+                                        ->kolikoGore;
+                const auto& grenade = *s.e.find("launcher ammo/grenade");
+                engine::Vec3 low = grenade.getComponent<engine::BoxCollider>()->worldCenter() +
+                                   engine::Vec3(0, raise - 0.5f, 0);
+                EXPECT_GT(options.worldToScreenPoint(low).y, screen.h) << "the raised tray shows";
+            }
+            for (int i = 0; i < gun.rounds; ++i) {
+                auto round = s.e.findWithTag("revbullet" + std::to_string(i));
+                ASSERT_TRUE(round) << "round indicator " << i;
+                free("rounds camera", round->transform().position(),
+                     "round indicator " + std::to_string(i));
             }
         }
 }

@@ -24,8 +24,8 @@ quindrel::Launcher& launcher(GunScene& s) {
 engine::Vec3 tray(GunScene& s) {
     return s.e.findWithTag("launcher ammo")->transform().localPosition();
 }
-constexpr float kTrayRest = 2.9f;
-constexpr float kTrayRaised = 2.9f + 8;  // kolikoGore 8: up and out of view
+constexpr float kTrayRest = 1.9f;
+constexpr float kTrayRaised = 1.9f + 8;  // kolikoGore 8: up and out of view
 Frames clipPlays(GunScene& s, const std::string& object, const std::string& clip) {
     Frames out;
     for (const auto& j : s.events("clip", object))
@@ -192,8 +192,8 @@ TEST(Launcher, ZoomAndLaunchShareTheCamera) {
             << "the kick is on";
         s.run(130);
         engine::Camera& camera = *engine::mainCamera(s.e);
-        EXPECT_FLOAT_EQ(camera.orthographicSize, 3.2f) << zoomFirst;
-        EXPECT_EQ(camera.gameObject().transform().position(), engine::Vec3(0.9f, 1.6f, -10))
+        EXPECT_FLOAT_EQ(camera.orthographicSize, 1.6f) << zoomFirst;
+        EXPECT_EQ(camera.gameObject().transform().position(), engine::Vec3(0.6f, 0.55f, -10))
             << zoomFirst;
         EXPECT_EQ(camera.gameObject().transform().localRotation(), engine::identityQuat())
             << zoomFirst;

@@ -242,6 +242,26 @@ int brightPixels(const Image& im, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// No band along an edge of a picture is left as bare clear colour: the wall covers the screen.
+void expectEdgesCovered(const Image& im) {
+    auto bare = [&](int x0, int y0, int x1, int y1) {
+        int n = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d = std::max(d, std::abs(im.at(x, y, c) - kClearColour[c]));
+                if (d <= 3) ++n;
+            }
+        return double(n) / std::max(1, all);
+    };
+    const int band = 12, w = im.width, h = im.height;
+    EXPECT_LT(bare(0, 0, band, h), 0.5) << "the left edge is bare";
+    EXPECT_LT(bare(w - band, 0, w, h), 0.5) << "the right edge is bare";
+    EXPECT_LT(bare(0, 0, w, band), 0.5) << "the top edge is bare";
+    EXPECT_LT(bare(0, h - band, w, h), 0.5) << "the bottom edge is bare";
+}
+
 class DesktopPictures : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -267,15 +287,15 @@ class DesktopPictures : public ::testing::Test {
             add({"--screenshot", std::to_string(f), shotFile(f).string()});
         run_ = std::make_unique<HostRun>(runDesktop(args, environment(), dir_));
         watched_.read(dir_ / "trace.jsonl");
-        watched_.fitAspect = mainCameraFit(std::string(QUINDREL_ROOT) + "/game/scenes/revolver.json");
-        for (const auto& [w, h] : kTurned) {
-            const std::string size = std::to_string(w) + "x" + std::to_string(h);
-            runDesktop({"--root", QUINDREL_ROOT, "--scene", "1", "--size", std::to_string(w),
-                        std::to_string(h), "--frames", "12", "--settings",
-                        (dir_ / "settings.db").string(), "--screenshot", "10",
-                        (dir_ / ("rest-" + size + ".png")).string()},
-                       environment(), dir_);
-        }
+        watched_.fitAspect =
+            mainCameraFit(std::string(QUINDREL_ROOT) + "/game/scenes/revolver.json");
+        for (const auto& [w, h] : kTurned)
+            for (int scene : {1, 3, 4, 5, 6})
+                runDesktop({"--root", QUINDREL_ROOT, "--scene", std::to_string(scene), "--size",
+                            std::to_string(w), std::to_string(h), "--frames", "12", "--settings",
+                            (dir_ / "settings.db").string(), "--screenshot", "10",
+                            restFile(scene, w, h).string()},
+                           environment(), dir_);
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -284,6 +304,10 @@ class DesktopPictures : public ::testing::Test {
     }
     static std::map<std::string, std::string> environment() {
         return {{"XDG_DATA_HOME", dir_.string()}, {"ALSOFT_DRIVERS", "null"}};
+    }
+    static fs::path restFile(int scene, int w, int h) {
+        return dir_ / ("rest-" + std::to_string(scene) + "-" + std::to_string(w) + "x" +
+                       std::to_string(h) + ".png");
     }
     static fs::path shotFile(int frame) {
         return dir_ / ("shot-" + std::to_string(frame) + ".png");
@@ -391,24 +415,10 @@ TEST_F(DesktopPictures, TurnedAndLongScreensAreCoveredWithTheButtonsInside) {
     for (const auto& [w, h] : kTurned) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
-        Image im = load(dir_ / ("rest-" + size + ".png"));
+        Image im = load(restFile(1, w, h));
         ASSERT_EQ(im.width, w);
         ASSERT_EQ(im.height, h);
-        auto bare = [&](int x0, int y0, int x1, int y1) {
-            int n = 0, all = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x, ++all) {
-                    int d = 0;
-                    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(im.at(x, y, c) - kClearColour[c]));
-                    if (d <= 3) ++n;
-                }
-            return double(n) / std::max(1, all);
-        };
-        const int band = 12;
-        EXPECT_LT(bare(0, 0, band, h), 0.5) << "the left edge is bare";
-        EXPECT_LT(bare(w - band, 0, w, h), 0.5) << "the right edge is bare";
-        EXPECT_LT(bare(0, 0, w, band), 0.5) << "the top edge is bare";
-        EXPECT_LT(bare(0, h - band, w, h), 0.5) << "the bottom edge is bare";
+        expectEdgesCovered(im);
 
         // The red of the fire button's dome: plenty of it, and none on the frame's border.
         auto red = [&](int x, int y) {
@@ -422,6 +432,18 @@ TEST_F(DesktopPictures, TurnedAndLongScreensAreCoveredWithTheButtonsInside) {
         EXPECT_GT(inside, dome * 0.5) << "the fire button is not (all) there";
         EXPECT_EQ(border, 0) << "the fire button runs off the frame";
     }
+}
+
+// The launcher, two-barrel, carbine and hunter scenes on the same screens: their wall covers them.
+TEST_F(DesktopPictures, TheNewerGunScenesAreCoveredByTheirWall) {
+    for (int scene : {3, 4, 5, 6})
+        for (const auto& [w, h] : kTurned) {
+            SCOPED_TRACE(testing::Message() << "scene " << scene << " at " << w << "x" << h);
+            Image im = load(restFile(scene, w, h));
+            ASSERT_EQ(im.width, w);
+            ASSERT_EQ(im.height, h);
+            expectEdgesCovered(im);
+        }
 }
 
 TEST(DesktopHost, WithoutASoundDeviceTheGameRunsSilentWithOneLine) {
