@@ -209,8 +209,9 @@ TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesTheControlsFree) {
         const bool squatPortrait = screen.h > screen.w && screen.h * 3 < screen.w * 4 + 1;
         for (const char* path : kControls)
             if (std::string(path) != "Canvas/back" &&
-                !(squatPortrait && std::string(path) == "Canvas/status/zoom back"))
+                !(squatPortrait && std::string(path) == "Canvas/status/zoom back")) {
                 EXPECT_FALSE(overlap(menu, rectOf(s, path))) << "the panel covers " << path;
+            }
         for (const char* toggle :
              {"Unlimited", "Screen Rotation", "Smoke", "Vibration", "Shake", "slider"})
             EXPECT_TRUE(inside(rectOf(s, std::string("Canvas/menu/") + toggle), screen)) << toggle;

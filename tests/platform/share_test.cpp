@@ -132,8 +132,9 @@ TEST_P(ShareFailures, GiveTheFlagAndTheCameraBackAndSayOneLine) {
     sharer(s)->StartSharing();
     s.run(2);
     EXPECT_FALSE(sharer(s)->processing());
-    if (auto holder = s.e.findByName("camera options"))
+    if (auto holder = s.e.findByName("camera options")) {
         EXPECT_TRUE(holder->getComponent<engine::Camera>()->enabled());
+    }
     auto logs = s.logs();
     EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                             [](const std::string& l) { return l.starts_with("share: not shared: "); }),

@@ -266,9 +266,10 @@ TEST(SettingsCrash, ADamagedFileIsSetAsideWhateverStateItsLogAndIndexAreIn) {
                     EXPECT_NE(log.str().find("is damaged"), std::string::npos) << log.str();
                     fs::path aside = store->setAsidePath();
                     EXPECT_TRUE(readAll(aside) == m.bytes) << "the file changed before set aside";
-                    if (w.bytes)
+                    if (w.bytes) {
                         EXPECT_TRUE(readAll(aside.string() + "-wal") == *w.bytes)
                             << "the log changed before set aside";
+                    }
                     for (int k = 0; k < kKeys; ++k)
                         EXPECT_FALSE(store->hasKey("key" + std::to_string(k)));
                 }
