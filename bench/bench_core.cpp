@@ -12,12 +12,12 @@ using namespace engine;
 namespace {
 
 class Ticker : public ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Ticker";
     int ticks = 0;
     float value = 0;
 
-protected:
+  protected:
     void onTick() override { ++ticks; }
 };
 
@@ -45,9 +45,9 @@ static void BM_TickDispatch(benchmark::State& state) {
     }
     e.frame(1.0 / 60);
     for (auto _ : state) e.frame(1.0 / 60);
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * n) / 1e9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * n) / 1e9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TickDispatch)->Arg(1000);
 
@@ -62,9 +62,9 @@ static void BM_RoutineResume(benchmark::State& state) {
     for (int i = 0; i < n; ++i) host.startRoutine(loopForever(resumes));
     e.frame(1.0 / 60);
     for (auto _ : state) e.frame(1.0 / 60);
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * n) / 1e9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * n) / 1e9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume);
 

@@ -50,10 +50,11 @@ static void BM_RevolverFrameWhileFiring(benchmark::State& state) {
     for (int f = 1; f < 30; ++f) s.e.frame(1.0 / 60);
     int shots = 0;
     for (const auto& line : s.e.trace().lines())
-        shots += line.find("\"event\":\"clip\"") != std::string::npos && line.find("rev fire") != std::string::npos;
+        shots += line.find("\"event\":\"clip\"") != std::string::npos &&
+                 line.find("rev fire") != std::string::npos;
     if (shots != 1) state.SkipWithError("a cycle did not fire exactly one shot");
-    state.counters["us_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 30 / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 30 / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RevolverFrameWhileFiring);

@@ -29,8 +29,12 @@ void MenuScript::ShowHideMenu() {
     }
 }
 
-void MenuScript::BlurOn() { mainCamera->gameObject().getComponent<engine::CameraBlur>()->setEnabled(true); }
+void MenuScript::BlurOn() {
+    mainCamera->gameObject().getComponent<engine::CameraBlur>()->setEnabled(true);
+}
 
-void MenuScript::BlurOff() { mainCamera->gameObject().getComponent<engine::CameraBlur>()->setEnabled(false); }
+void MenuScript::BlurOff() {
+    mainCamera->gameObject().getComponent<engine::CameraBlur>()->setEnabled(false);
+}
 
 }  // namespace quindrel

@@ -11,7 +11,7 @@
 namespace quindrel {
 
 class MenuScript : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "MenuScript";
 
     virtual void ShowHideMenu();
@@ -20,10 +20,10 @@ public:
 
     bool open() const { return isOn; }
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::Animation> anim;
     std::vector<engine::Ref<engine::GameObject>> gms;

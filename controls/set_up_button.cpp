@@ -2,8 +2,8 @@
 
 #include "controls/menu_script.hpp"
 #include "engine/render/camera.hpp"
-#include "weapons/zoom/camera_in.hpp"
 #include "weapons/revolver/prebacaj.hpp"
+#include "weapons/zoom/camera_in.hpp"
 
 namespace quindrel {
 
@@ -23,7 +23,8 @@ void SetUpButton::onStart() {
     buttonReload = at("Canvas/status/reload button")->getComponent<engine::Button>();
     buttonZoom = at("Canvas/status/zoom back/zoom")->getComponent<engine::Button>();
     if (auto trigger = e.findWithTag("ok")) prebacaj = trigger->getComponent<Prebacaj>();
-    if (auto camera = engine::mainCamera(e)) cameraZoom = camera->gameObject().getComponent<CameraIn>();
+    if (auto camera = engine::mainCamera(e))
+        cameraZoom = camera->gameObject().getComponent<CameraIn>();
 
     // Handlers hold handles, not pointers: a target destroyed later leaves a handler that throws
     // MissingReference into the engine's log instead of touching freed memory.
@@ -35,7 +36,8 @@ void SetUpButton::onStart() {
         buttonSmokeEffect->onValueChanged().addListener([p](bool) { p->SetOptionSmoke(); });
         buttonVibration->onValueChanged().addListener([p](bool) { p->SetOptionVibrate(); });
         buttonShake->onValueChanged().addListener([p](bool) { p->SetOptionShake(); });
-        buttonScreenRotation->onValueChanged().addListener([p](bool) { p->setScreenOrientation(); });
+        buttonScreenRotation->onValueChanged().addListener(
+            [p](bool) { p->setScreenOrientation(); });
     }
     if (auto m = menuScript) bOptions->onClick().addListener([m] { m->ShowHideMenu(); });
     if (auto p = prebacaj) buttonReload->onClick().addListener([p] { p->EjectBarrell(); });
@@ -43,6 +45,8 @@ void SetUpButton::onStart() {
     bBack->onClick().addListener([self] { self->Exit(); });
 }
 
-void SetUpButton::Exit() { engine().loadScene(0); }
+void SetUpButton::Exit() {
+    engine().loadScene(0);
+}
 
 }  // namespace quindrel

@@ -13,16 +13,16 @@ class CameraIn;
 class MenuScript;
 
 class SetUpButton : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "SetUpButton";
 
     /// Back to the first scene of the app.
     virtual void Exit();
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     engine::Ref<engine::Button> buttonFire;
     engine::Ref<engine::Button> buttonReload;
     engine::Ref<engine::Button> buttonZoom;

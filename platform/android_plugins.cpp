@@ -7,13 +7,21 @@ namespace quindrel {
 
 engine::Ref<AndroidPlugins> AndroidPlugins::instance;
 
-void AndroidPlugins::callShareOnFacebook() { SocialPlugin::callShareOnFacebook(engine()); }
+void AndroidPlugins::callShareOnFacebook() {
+    SocialPlugin::callShareOnFacebook(engine());
+}
 
-void AndroidPlugins::callShareOnTwitter() { SocialPlugin::callShareOnTwitter(engine()); }
+void AndroidPlugins::callShareOnTwitter() {
+    SocialPlugin::callShareOnTwitter(engine());
+}
 
-void AndroidPlugins::makeToast(std::string str) { SocialPlugin::makeToast(engine(), str); }
+void AndroidPlugins::makeToast(std::string str) {
+    SocialPlugin::makeToast(engine(), str);
+}
 
-void AndroidPlugins::alert() { SocialPlugin::alert(engine(), "Are you sure you want to quit?"); }
+void AndroidPlugins::alert() {
+    SocialPlugin::alert(engine(), "Are you sure you want to quit?");
+}
 
 std::string AndroidPlugins::shareMessage() const {
     const auto& app = engine().service<engine::Application>();

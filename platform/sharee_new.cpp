@@ -82,8 +82,7 @@ void ShareeNew::shareOnAndroid() {
         {activity, std::string(app.packageIdentifier()) + ".fileprovider", file});
     b.call(intent, "putExtra", {b.getStatic<std::string>(intentClass, "EXTRA_STREAM"), uri});
     b.call(intent, "addFlags", {b.getStatic<int>(intentClass, "FLAG_GRANT_READ_URI_PERMISSION")});
-    b.call(intent, "putExtra",
-           {b.getStatic<std::string>(intentClass, "EXTRA_TEXT"), kShareText});
+    b.call(intent, "putExtra", {b.getStatic<std::string>(intentClass, "EXTRA_TEXT"), kShareText});
     b.call(intent, "setType", {"image/jpeg"});
     engine::JavaObject chooser =
         b.callStatic<engine::JavaObject>(intentClass, "createChooser", {intent, "Share on"});

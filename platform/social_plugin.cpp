@@ -33,9 +33,13 @@ void SocialPlugin::call(engine::Engine& e, std::string_view method, const engine
     bridge.call(activity(bridge), method, args);
 }
 
-void SocialPlugin::callShareOnFacebook(engine::Engine& e) { call(e, "shareOnFacebook", {}); }
+void SocialPlugin::callShareOnFacebook(engine::Engine& e) {
+    call(e, "shareOnFacebook", {});
+}
 
-void SocialPlugin::callShareOnTwitter(engine::Engine& e) { call(e, "shareOnTwitter", {}); }
+void SocialPlugin::callShareOnTwitter(engine::Engine& e) {
+    call(e, "shareOnTwitter", {});
+}
 
 void SocialPlugin::makeToast(engine::Engine& e, const std::string& toast) {
     call(e, "makeToast", {toast});

@@ -7,14 +7,10 @@
 #include "shell/menu/main_manager.hpp"
 #include "shell/panels/late_call.hpp"
 #include "shell/panels/show_hidable.hpp"
-#include "shell/scene_button.hpp"
 
 namespace quindrel {
 
 void registerShell(engine::Registry& r) {
-    r.add<SceneButton>()
-        .field("buildIndex", &SceneButton::buildIndex)
-        .op("Open", &SceneButton::Open);
     r.add<ShowHidable>()
         .field("anim", &ShowHidable::anim)
         .field("dependObjects", &ShowHidable::dependObjects);

@@ -2,9 +2,8 @@
 // log.
 #pragma once
 
-#include <functional>
-
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>

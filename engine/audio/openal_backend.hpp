@@ -1,5 +1,5 @@
-// The desktop sound device: the engine's mix queued on one OpenAL streaming source, in short buffers.
-// Lacks: positional (3D) sound, reopening a device that goes away, a second output.
+// The desktop sound device: the engine's mix queued on one OpenAL streaming source, in short
+// buffers. Lacks: positional (3D) sound, reopening a device that goes away, a second output.
 #pragma once
 
 #include <memory>

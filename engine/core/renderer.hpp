@@ -8,15 +8,15 @@
 namespace engine {
 
 class Renderer : public Component {
-public:
+  public:
     /// The sprite shown, by name (empty for a renderer without sprites).
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string name);
 
-protected:
+  protected:
     void traceEnabled(bool on) override;
 
-private:
+  private:
     std::string sprite_;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 // Free lists of routine frames by size class. The frame thread is the only user.
 class FramePool {
-public:
+  public:
     static constexpr std::size_t kGrain = 64;
     static constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
 
@@ -46,7 +46,7 @@ public:
             }
     }
 
-private:
+  private:
     struct Node {
         Node* next;
     };
@@ -61,7 +61,9 @@ FramePool& pool() {
 
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) { return pool().take(size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+    return pool().take(size);
+}
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
     pool().give(p, size);
@@ -81,9 +83,13 @@ Routine::~Routine() {
     if (handle_) handle_.destroy();
 }
 
-bool RoutineRef::running() const { return scheduler && scheduler->running(*this); }
+bool RoutineRef::running() const {
+    return scheduler && scheduler->running(*this);
+}
 
-void WaitFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->waitFrame(h); }
+void WaitFrame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->waitFrame(h);
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->waitSeconds(h, seconds);

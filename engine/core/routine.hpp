@@ -33,7 +33,7 @@ struct RoutineRef {
 /// The return type of a routine. Made by calling a coroutine; it does nothing until a component
 /// starts it (Component::startRoutine), which runs its first step at once.
 class Routine {
-public:
+  public:
     struct promise_type {
         Routine get_return_object() {
             return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
@@ -68,7 +68,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_{};
 };
@@ -96,9 +96,15 @@ struct WaitEndOfFrame {
     void await_resume() const noexcept {}
 };
 
-inline WaitFrame nextFrame() { return {}; }
-inline WaitSeconds waitSeconds(double seconds) { return {seconds}; }
-inline WaitEndOfFrame endOfFrame() { return {}; }
+inline WaitFrame nextFrame() {
+    return {};
+}
+inline WaitSeconds waitSeconds(double seconds) {
+    return {seconds};
+}
+inline WaitEndOfFrame endOfFrame() {
+    return {};
+}
 
 void awaitRoutine(RoutineRef target, Routine::Handle waiter);
 

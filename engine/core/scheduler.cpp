@@ -12,14 +12,18 @@ constexpr double kTimeTolerance = 1e-9;
 
 Scheduler::Scheduler(Engine& engine) : engine_(engine) {}
 
-Scheduler::~Scheduler() { stopAll(); }
+Scheduler::~Scheduler() {
+    stopAll();
+}
 
 bool Scheduler::current(std::uint32_t slot, std::uint32_t generation) const {
     return slot < slots_.size() && slots_[slot].live && slots_[slot].generation == generation &&
            !slots_[slot].killed;
 }
 
-bool Scheduler::running(RoutineRef r) const { return current(r.slot, r.generation); }
+bool Scheduler::running(RoutineRef r) const {
+    return current(r.slot, r.generation);
+}
 
 RoutineRef Scheduler::start(Routine routine, Component& host) {
     Routine::Handle h = routine.release();
@@ -116,7 +120,8 @@ void Scheduler::stopHostedBy(const Component& host) {
 void Scheduler::stopOrphans() {
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
-        if (s.live && !s.killed && (s.host->destroyed() || !s.host->gameObject().activeInHierarchy()))
+        if (s.live && !s.killed &&
+            (s.host->destroyed() || !s.host->gameObject().activeInHierarchy()))
             kill(i);
     }
 }
@@ -134,8 +139,8 @@ void Scheduler::waitFrame(Routine::Handle h) {
 void Scheduler::waitSeconds(Routine::Handle h, double seconds) {
     const auto& p = h.promise();
     // Due in the first frame in which the time since now has reached the wait, within 1e-9 s.
-    waits_.push_back({p.slot, p.generation, engine_.frameCount(),
-                      engine_.time() + seconds - kTimeTolerance});
+    waits_.push_back(
+        {p.slot, p.generation, engine_.frameCount(), engine_.time() + seconds - kTimeTolerance});
 }
 
 void Scheduler::waitEndOfFrame(Routine::Handle h) {

@@ -12,7 +12,7 @@ class Component;
 class Engine;
 
 class Scheduler {
-public:
+  public:
     explicit Scheduler(Engine& engine);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -42,7 +42,7 @@ public:
     void waitEndOfFrame(Routine::Handle h);
     void awaitRoutine(RoutineRef target, Routine::Handle waiter);
 
-private:
+  private:
     struct Waiter {
         std::uint32_t slot;
         std::uint32_t generation;
@@ -56,7 +56,8 @@ private:
         bool killed = false;
         std::vector<Waiter> waiters;  // keeps its capacity when the slot is reused
     };
-    // A wait is due from frame `frame` on, and (for a wait in seconds) once game time reaches `due`.
+    // A wait is due from frame `frame` on, and (for a wait in seconds) once game time reaches
+    // `due`.
     struct Wait {
         std::uint32_t slot;
         std::uint32_t generation;

@@ -11,11 +11,21 @@ void Trace::appendJsonString(std::string& out, std::string_view s) {
     out.push_back('"');
     for (char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
@@ -73,7 +83,9 @@ void Trace::commit() {
     if (recording_) lines_.push_back(line_);
 }
 
-Trace::Event::Event(Event&& other) noexcept : trace_(other.trace_) { other.trace_ = nullptr; }
+Trace::Event::Event(Event&& other) noexcept : trace_(other.trace_) {
+    other.trace_ = nullptr;
+}
 
 Trace::Event::~Event() {
     if (trace_) trace_->commit();

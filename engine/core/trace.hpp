@@ -15,36 +15,36 @@ class GameObject;
 
 /// The event names of the trace; README documents each with its fields.
 namespace trace_events {
-inline constexpr std::string_view sound = "sound";              // how, clip, pitch, volume
-inline constexpr std::string_view clip = "clip";                // action, clip, speed
-inline constexpr std::string_view animator = "animator";        // state | parameter, value
-inline constexpr std::string_view particles = "particles";      // action, speed
-inline constexpr std::string_view text = "text";                // text
-inline constexpr std::string_view color = "color";              // color [r,g,b,a]
-inline constexpr std::string_view active = "active";            // value
-inline constexpr std::string_view renderer = "renderer";        // enabled, sprite
-inline constexpr std::string_view enabled = "enabled";          // type, value
+inline constexpr std::string_view sound = "sound";                // how, clip, pitch, volume
+inline constexpr std::string_view clip = "clip";                  // action, clip, speed
+inline constexpr std::string_view animator = "animator";          // state | parameter, value
+inline constexpr std::string_view particles = "particles";        // action, speed
+inline constexpr std::string_view text = "text";                  // text
+inline constexpr std::string_view color = "color";                // color [r,g,b,a]
+inline constexpr std::string_view active = "active";              // value
+inline constexpr std::string_view renderer = "renderer";          // enabled, sprite
+inline constexpr std::string_view enabled = "enabled";            // type, value
 inline constexpr std::string_view interactable = "interactable";  // value
-inline constexpr std::string_view control = "control";          // type, value (a control's state)
-inline constexpr std::string_view screen = "screen";            // orientation, autorotate...
-inline constexpr std::string_view setting = "setting";          // key, type, value
-inline constexpr std::string_view scene = "scene";              // action, index, name
-inline constexpr std::string_view destroy = "destroy";          // (the object's path)
-inline constexpr std::string_view url = "url";                  // url
-inline constexpr std::string_view file = "file";                // path, bytes
-inline constexpr std::string_view android = "android";          // call, args
-inline constexpr std::string_view quit = "quit";                //
-inline constexpr std::string_view log = "log";                  // level, text
-inline constexpr std::string_view watch = "watch";              // position, rotation, euler, size
+inline constexpr std::string_view control = "control";            // type, value (a control's state)
+inline constexpr std::string_view screen = "screen";              // orientation, autorotate...
+inline constexpr std::string_view setting = "setting";            // key, type, value
+inline constexpr std::string_view scene = "scene";                // action, index, name
+inline constexpr std::string_view destroy = "destroy";            // (the object's path)
+inline constexpr std::string_view url = "url";                    // url
+inline constexpr std::string_view file = "file";                  // path, bytes
+inline constexpr std::string_view android = "android";            // call, args
+inline constexpr std::string_view quit = "quit";                  //
+inline constexpr std::string_view log = "log";                    // level, text
+inline constexpr std::string_view watch = "watch";                // position, rotation, euler, size
 }  // namespace trace_events
 
 /// Collects trace lines. When neither an output nor recording is set, event() returns an
 /// inactive builder and nothing is formatted.
 class Trace {
-public:
+  public:
     /// Builds one trace line; written when the builder goes out of scope.
     class Event {
-    public:
+      public:
         explicit operator bool() const { return trace_ != nullptr; }
         Event& str(std::string_view key, std::string_view value);
         Event& num(std::string_view key, double value);
@@ -61,7 +61,7 @@ public:
         Event& operator=(const Event&) = delete;
         Event& operator=(Event&&) = delete;
 
-    private:
+      private:
         friend class Trace;
         Event() = default;
         explicit Event(Trace* trace) : trace_(trace) {}
@@ -88,7 +88,7 @@ public:
     static void appendJsonString(std::string& out, std::string_view s);
     static void appendNumber(std::string& out, double v);
 
-private:
+  private:
     void commit();
 
     std::ostream* out_ = nullptr;

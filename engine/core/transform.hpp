@@ -9,7 +9,7 @@ namespace engine {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
@@ -58,7 +58,7 @@ public:
     /// Marks the cached world values of this object and everything below it stale.
     void invalidate();
 
-private:
+  private:
     void refresh() const;
     /// A local value changed: this object's and everything below's world values go stale.
     void touched() {

@@ -52,7 +52,7 @@ struct Particle {
 /// component of the emitter's object gets onParticleCollision(the collider's object), once per
 /// hit, after the step.
 class ParticleEmitter : public Component {
-public:
+  public:
     static constexpr std::string_view kType = "ParticleEmitter";
 
     ParticleEmitter();
@@ -108,12 +108,12 @@ public:
     /// Every live particle's world position, into `out` (cleared first).
     void worldPositions(std::vector<Vec3>& out) const;
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
     void onAdvance(double dt) override;
 
-private:
+  private:
     // The running state: a copy (of a template object) starts still and empty.
     struct Run {
         std::vector<Particle> particles;

@@ -6,21 +6,38 @@ namespace engine {
 
 const char* toString(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Stationary: return "stationary";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Cancelled: return "cancelled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "stationary";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
     }
     return "?";
 }
 
-void Input::pointerDown(int id, Vec2 p) { queue_.push_back({Kind::Down, id, p}); }
-void Input::pointerMove(int id, Vec2 p) { queue_.push_back({Kind::Move, id, p}); }
-void Input::pointerUp(int id, Vec2 p) { queue_.push_back({Kind::Up, id, p}); }
-void Input::pointerCancel(int id) { queue_.push_back({Kind::Cancel, id, {}}); }
-void Input::pressBack() { backQueued_ = true; }
-void Input::setAcceleration(Vec3 g) { acceleration_ = g; }
+void Input::pointerDown(int id, Vec2 p) {
+    queue_.push_back({Kind::Down, id, p});
+}
+void Input::pointerMove(int id, Vec2 p) {
+    queue_.push_back({Kind::Move, id, p});
+}
+void Input::pointerUp(int id, Vec2 p) {
+    queue_.push_back({Kind::Up, id, p});
+}
+void Input::pointerCancel(int id) {
+    queue_.push_back({Kind::Cancel, id, {}});
+}
+void Input::pressBack() {
+    backQueued_ = true;
+}
+void Input::setAcceleration(Vec3 g) {
+    acceleration_ = g;
+}
 
 Input::Finger* Input::finger(int id) {
     for (auto& f : fingers_)

@@ -21,7 +21,7 @@ struct Touch {
 /// The input of the current frame. Hosts feed raw events at any time; the engine samples them
 /// at the start of each frame, so that every component of a frame sees the same touches.
 class Input {
-public:
+  public:
     // Host side: raw events, applied at the next sample().
     void pointerDown(int id, Vec2 position);
     void pointerMove(int id, Vec2 position);
@@ -53,7 +53,7 @@ public:
     /// Forgets every finger and queued event (a host losing focus, a test starting over).
     void reset();
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Cancel };
     struct Event {
         Kind kind;

@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace {
-float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+float clamp01(float t) {
+    return std::clamp(t, 0.0f, 1.0f);
+}
 
 float wrapDegrees(float d) {
     float w = std::fmod(d, 360.0f);
@@ -39,7 +41,8 @@ Vec3 quatToEuler(Quat q) {
         y = std::atan2(-at(2, 0), at(0, 0));
         z = 0;
     }
-    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
+    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)),
+            wrapDegrees(glm::degrees(z))};
 }
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) {

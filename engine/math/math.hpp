@@ -40,7 +40,9 @@ float lerp(float a, float b, float t);
 Quat nlerp(Quat a, Quat b, float t);
 
 /// The identity rotation.
-inline Quat identityQuat() { return Quat(1, 0, 0, 0); }
+inline Quat identityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 
 /// The angle in degrees between two rotations (0 when they are the same attitude).
 float angleBetween(Quat a, Quat b);

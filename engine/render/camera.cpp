@@ -9,7 +9,7 @@ namespace engine {
 
 /// The enabled cameras on active objects: a handful, so lookups need no scene walk.
 class CameraList : public Service {
-public:
+  public:
     static CameraList& of(Engine& engine) {
         if (CameraList* l = engine.findService<CameraList>()) return *l;
         return engine.setService(std::make_unique<CameraList>());

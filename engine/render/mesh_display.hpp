@@ -10,7 +10,7 @@
 namespace engine {
 
 class MeshDisplay : public Renderer {
-public:
+  public:
     static constexpr std::string_view kType = "MeshDisplay";
 
     std::string mesh;  ///< asset path or name of the mesh

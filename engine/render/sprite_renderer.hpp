@@ -12,7 +12,7 @@ namespace engine {
 /// The sprite (by name: Renderer::sprite, traced when it changes) comes from `image`: an image
 /// file, or a sprite atlas description (a ".json" file, see sprite_atlas.hpp) that names it.
 class SpriteRenderer : public Renderer {
-public:
+  public:
     static constexpr std::string_view kType = "SpriteRenderer";
 
     std::string image;  ///< asset path of the image file or atlas

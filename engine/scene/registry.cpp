@@ -6,12 +6,18 @@ namespace engine {
 
 const char* toString(ArgKind kind) {
     switch (kind) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Int: return "integer";
-        case ArgKind::Float: return "number";
-        case ArgKind::String: return "string";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Object: return "object path";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Int:
+            return "integer";
+        case ArgKind::Float:
+            return "number";
+        case ArgKind::String:
+            return "string";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Object:
+            return "object path";
     }
     return "?";
 }
@@ -91,7 +97,9 @@ bool Registry::call(Component& c, std::string_view opName, const Arg& arg) const
 
 void Registry::readArg(const nlohmann::json& j, ArgKind kind, Arg& out, FieldContext& ctx) {
     switch (kind) {
-        case ArgKind::None: out = {}; return;
+        case ArgKind::None:
+            out = {};
+            return;
         case ArgKind::Int: {
             int v = 0;
             FieldCodec<int>::read(v, j, ctx);

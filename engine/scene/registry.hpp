@@ -4,13 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.hpp"
 #include "engine/scene/field_value.hpp"
@@ -91,17 +90,18 @@ class Registry;
 /// Returned by Registry::add to list a type's fields and operations.
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     /// A field a scene may set: bool, int, float, double, string, Vec2, Vec3, Quat (written as
     /// Euler degrees), Color, Ref<GameObject>, Ref<SomeComponent> (by path), or a vector of these.
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
-        info_.fields.push_back({name, std::string(FieldCodec<M>::expected()),
-                                [member, name](Component& c, const nlohmann::json& j, FieldContext& ctx) {
-                                    FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
-                                }});
+        info_.fields.push_back(
+            {name, std::string(FieldCodec<M>::expected()),
+             [member, name](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+                 FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
+             }});
         return *this;
     }
 
@@ -128,15 +128,14 @@ public:
     template <class R, class B, class A>
     TypeBuilder& op(std::string name, R (B::*fn)(A)) {
         using Plain = std::remove_cvref_t<A>;
-        info_.ops.push_back({std::move(name), OpArg<Plain>::kind,
-                             [fn](Component& c, const Arg& a) {
+        info_.ops.push_back({std::move(name), OpArg<Plain>::kind, [fn](Component& c, const Arg& a) {
                                  decltype(auto) v = OpArg<Plain>::get(a);
                                  invoke<R>(c, [&](T& t) { return (t.*fn)(v); });
                              }});
         return *this;
     }
 
-private:
+  private:
     template <class R, class F>
     static void invoke(Component& c, F&& f) {
         T& t = static_cast<T&>(c);
@@ -150,7 +149,7 @@ private:
 };
 
 class Registry : public Service {
-public:
+  public:
     /// Registers T under T::kType.
     template <class T>
     TypeBuilder<T> add() {
@@ -176,7 +175,7 @@ public:
     /// Reads an operation's argument from scene JSON into `out` (objects by path, deferred).
     static void readArg(const nlohmann::json& j, ArgKind kind, Arg& out, FieldContext& ctx);
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
 };
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Button : public Selectable {
-public:
+  public:
     static constexpr std::string_view kType = "Button";
 
     UiEvent<>& onClick() { return onClick_; }
@@ -17,10 +17,10 @@ public:
     /// Clicks as the player would: raises onClick when the button is interactable and active.
     void click();
 
-protected:
+  protected:
     void pointerClick() override { click(); }
 
-private:
+  private:
     friend void registerUi(Registry&);
     UiEvent<> onClick_;
 };

@@ -17,7 +17,7 @@ inline constexpr std::string_view kDefaultFontFile =
 
 /// One font file's metrics. Sizes are the em size in whatever unit the caller measures in.
 class Font {
-public:
+  public:
     /// Reads a font file; throws std::runtime_error naming the file when it cannot be used.
     static std::shared_ptr<const Font> load(const std::string& path);
     /// Stand-in metrics for when no font file can be read: every glyph half an em wide.
@@ -43,7 +43,7 @@ public:
     /// The file's bytes (empty for the fallback), for a renderer that rasterises glyphs.
     const std::vector<unsigned char>& data() const { return data_; }
 
-private:
+  private:
     struct Info;
     float emScale(float size) const;
 
@@ -57,13 +57,13 @@ std::u32string decodeUtf8(std::string_view utf8);
 /// Loads fonts by file once per engine; a file that cannot be read is reported once (a warning)
 /// and measured with the fallback metrics.
 class FontLibrary : public Service {
-public:
+  public:
     /// `file` is relative to the asset root, absolute, or empty for the default font.
     std::shared_ptr<const Font> get(Engine& engine, std::string_view file);
     /// The engine's library, installed on first use.
     static FontLibrary& of(Engine& engine);
 
-private:
+  private:
     std::unordered_map<std::string, std::shared_ptr<const Font>> fonts_;
 };
 

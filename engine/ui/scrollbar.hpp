@@ -16,7 +16,7 @@ class ScrollRect;
 /// handle's size (or one step) towards the finger. A scroll view (ScrollRect) that names the bar
 /// follows its value.
 class Scrollbar : public Selectable {
-public:
+  public:
     /// Not "Scrollbar": that name belongs to the game's own component.
     static constexpr std::string_view kType = "UiScrollbar";
 
@@ -47,12 +47,12 @@ public:
     bool handlesDrag() const override { return true; }
     bool dragNeedsThreshold() const override { return false; }
 
-protected:
+  protected:
     void pointerDown(Vec2 screen) override;
     void beginDrag(Vec2 screen) override;
     void drag(Vec2 screen, Vec2) override;
 
-private:
+  private:
     friend void registerUi(Registry&);
     friend class ScrollRect;
 

@@ -13,7 +13,7 @@ namespace engine {
 /// whole number (halves round to even). A finger on the slider's rect sets the value at that
 /// point, from minValue at the left edge to maxValue at the right.
 class Slider : public Selectable {
-public:
+  public:
     static constexpr std::string_view kType = "Slider";
 
     /// Always inside the range, also before the slider wakes with a scene's raw value.
@@ -52,12 +52,12 @@ public:
     bool handlesDrag() const override { return true; }
     bool dragNeedsThreshold() const override { return false; }
 
-protected:
+  protected:
     void onEnable() override { placeHandle(); }
     void pointerDown(Vec2 screen) override { dragTo(screen); }
     void drag(Vec2 screen, Vec2) override { dragTo(screen); }
 
-private:
+  private:
     friend void registerUi(Registry&);
     void set(float v, bool notify);
     /// The value may have moved from `before`: trace and raise the change when it did.

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Toggle : public Selectable {
-public:
+  public:
     static constexpr std::string_view kType = "Toggle";
 
     bool isOn() const { return isOn_; }
@@ -24,11 +24,11 @@ public:
     const Ref<GameObject>& graphic() const { return graphic_; }
     void setGraphic(Ref<GameObject> g);
 
-protected:
+  protected:
     void onEnable() override { showGraphic(); }
     void pointerClick() override { setIsOn(!isOn_); }
 
-private:
+  private:
     friend void registerUi(Registry&);
     void set(bool on, bool notify);
     void showGraphic();

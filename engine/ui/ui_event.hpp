@@ -38,7 +38,7 @@ void invokeSceneCalls(const Component& owner, const std::vector<SceneCall>& call
 /// takes effect from the next invocation.
 template <class... A>
 class UiEvent {
-public:
+  public:
     using Handler = std::function<void(A...)>;
 
     UiEvent() = default;
@@ -79,7 +79,7 @@ public:
             owner.engine().guarded(owner, "event handler", [&] { h.second(args...); });
     }
 
-private:
+  private:
     std::vector<SceneCall> sceneCalls_;
     std::vector<std::pair<int, Handler>> handlers_;
     int nextId_ = 1;

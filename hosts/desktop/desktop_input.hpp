@@ -1,5 +1,5 @@
-// The window's events as the engine's input: mouse and touch screen as touches, back key, shake key,
-// the accelerometer. Lacks: game controllers, text entry, a gyroscope.
+// The window's events as the engine's input: mouse and touch screen as touches, back key, shake
+// key, the accelerometer. Lacks: game controllers, text entry, a gyroscope.
 #pragma once
 
 #include <SDL.h>

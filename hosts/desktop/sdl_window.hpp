@@ -1,5 +1,5 @@
-// The desktop window: SDL2 with a GL ES 2 context (GLX, else EGL), vsync, size in points and pixels.
-// Lacks: full screen, several windows or displays, a GL context lost and made anew.
+// The desktop window: SDL2 with a GL ES 2 context (GLX, else EGL), vsync, size in points and
+// pixels. Lacks: full screen, several windows or displays, a GL context lost and made anew.
 #pragma once
 
 #include <SDL.h>

@@ -4,7 +4,9 @@ namespace quindrel {
 
 engine::Ref<LoadingScreen> LoadingScreen::instance;
 
-bool LoadingScreen::InstanceExists() { return static_cast<bool>(instance); }
+bool LoadingScreen::InstanceExists() {
+    return static_cast<bool>(instance);
+}
 
 void LoadingScreen::show() {
     if (InstanceExists()) instance->setOverlay(true);
@@ -15,7 +17,8 @@ void LoadingScreen::hide() {
 }
 
 void LoadingScreen::setOverlay(bool on) {
-    if (loadingScreenImage && loadingScreenImage->activeSelf() != on) loadingScreenImage->setActive(on);
+    if (loadingScreenImage && loadingScreenImage->activeSelf() != on)
+        loadingScreenImage->setActive(on);
 }
 
 void LoadingScreen::onWake() {

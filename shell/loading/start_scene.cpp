@@ -4,7 +4,9 @@
 
 namespace quindrel {
 
-void StartScene::StartScrene(int count) { engine().loadScene(count); }
+void StartScene::StartScrene(int count) {
+    engine().loadScene(count);
+}
 
 void StartScene::onTick() {
     if (engine().input().backKeyDown()) engine().service<engine::Application>().quit();

@@ -1,4 +1,5 @@
-// A scene loader for buttons (no overlay, nothing stored) whose scene quits at once on the back key.
+// A scene loader for buttons (no overlay, nothing stored) whose scene quits at once on the back
+// key.
 #pragma once
 
 #include "engine/core/engine.hpp"

@@ -24,10 +24,10 @@ void MainManager::onTick() {
 
 void MainManager::RateApp() {
     engine::Engine* e = &engine();
-    SharedManager::PopUpPanel()->ShowAsConfirmation(
-        "Rate us", "Rate our game on store?", [e](bool yes) {
-            if (yes) morerate::rated(*e, "");
-        });
+    SharedManager::PopUpPanel()->ShowAsConfirmation("Rate us", "Rate our game on store?",
+                                                    [e](bool yes) {
+                                                        if (yes) morerate::rated(*e, "");
+                                                    });
 }
 
 void MainManager::MoreApps() {

@@ -6,7 +6,9 @@
 namespace quindrel {
 
 namespace {
-std::time_t systemClock() { return std::time(nullptr); }
+std::time_t systemClock() {
+    return std::time(nullptr);
+}
 }  // namespace
 
 std::time_t (*MainActivity::clock)() = systemClock;
@@ -14,8 +16,8 @@ std::time_t (*MainActivity::clock)() = systemClock;
 long long MainActivity::stampOf(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    return (local.tm_year + 1900) * 1000000LL + (local.tm_mon + 1) * 10000LL + local.tm_mday * 100LL +
-           local.tm_hour;
+    return (local.tm_year + 1900) * 1000000LL + (local.tm_mon + 1) * 10000LL +
+           local.tm_mday * 100LL + local.tm_hour;
 }
 
 void MainActivity::onStart() {
@@ -32,6 +34,8 @@ void MainActivity::onStart() {
     screen.setOrientation(engine::ScreenOrientation::AutoRotation);
 }
 
-void MainActivity::TimeToUnlock() { engine().log("ceka se = " + std::to_string(expDate - date)); }
+void MainActivity::TimeToUnlock() {
+    engine().log("ceka se = " + std::to_string(expDate - date));
+}
 
 }  // namespace quindrel

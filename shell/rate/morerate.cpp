@@ -10,7 +10,8 @@ int morerate::i = 0;
 void morerate::onStart() {
     engine::Engine& e = engine();
     if (e.service<engine::Settings>().hasKey("rateClicked")) return;
-    if (auto button = e.find("Canvas/top/Rate")) rateAnim = button->getComponent<engine::Animation>();
+    if (auto button = e.find("Canvas/top/Rate"))
+        rateAnim = button->getComponent<engine::Animation>();
     i += 1;
     if (i > 3) startRoutine(RateUsAnim());
 }
@@ -33,7 +34,9 @@ void morerate::rated(engine::Engine& e, const std::string& packageName) {
     e.service<engine::Settings>().setString("rateClicked", "yes");
 }
 
-void morerate::RateApp() { rated(engine(), packageName); }
+void morerate::RateApp() {
+    rated(engine(), packageName);
+}
 
 void morerate::MoreApps() {
     engine().service<engine::Application>().openUrl(std::string("market://search?q=pub:") +

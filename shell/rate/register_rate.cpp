@@ -11,7 +11,9 @@ void registerRate(engine::Registry& r) {
         .field("packageName", &morerate::packageName)
         .op("RateApp", &morerate::RateApp)
         .op("MoreApps", &morerate::MoreApps);
-    r.add<MainActivity>().field("hours", &MainActivity::hours).op("TimeToUnlock", &MainActivity::TimeToUnlock);
+    r.add<MainActivity>()
+        .field("hours", &MainActivity::hours)
+        .op("TimeToUnlock", &MainActivity::TimeToUnlock);
 }
 
 }  // namespace quindrel

@@ -27,15 +27,17 @@ TEST(Controls, OptionsButtonOpensAndClosesTheMenu) {
     s.run(40);
     EXPECT_TRUE(menu()->open());
     EXPECT_TRUE(quindrel::Prebacaj::isOptions);
-    EXPECT_EQ(s.e.find("Canvas/menu")->transform().localScale(), engine::Vec3(1, 1, 1)) << "opened up";
+    EXPECT_EQ(s.e.find("Canvas/menu")->transform().localScale(), engine::Vec3(1, 1, 1))
+        << "opened up";
     s.run(40);
     EXPECT_FALSE(menu()->open());
     EXPECT_FALSE(quindrel::Prebacaj::isOptions);
 }
 
 TEST(Controls, MenuTogglesAreUsableWhileTheMenuIsOpen) {
-    GunScene s(gametest::kRevolver,
-               "20 click Canvas/options\n50 click Canvas/menu/Smoke\n52 click Canvas/menu/Vibration\n");
+    GunScene s(
+        gametest::kRevolver,
+        "20 click Canvas/options\n50 click Canvas/menu/Smoke\n52 click Canvas/menu/Vibration\n");
     s.run(60);
     EXPECT_EQ(s.settings().getInt("smoke", 1), 0) << "clicked off";
     EXPECT_EQ(s.settings().getInt("vibrate"), 1);
@@ -45,7 +47,9 @@ TEST(Controls, MenuTogglesAreUsableWhileTheMenuIsOpen) {
 }
 
 TEST(Controls, ScreenRotationToggleAllowsLandscapeRightAtOnce) {
-    GunScene s(gametest::kRevolver, "10 set Canvas/menu/Screen Rotation true\n20 set Canvas/menu/Screen Rotation false\n");
+    GunScene s(
+        gametest::kRevolver,
+        "10 set Canvas/menu/Screen Rotation true\n20 set Canvas/menu/Screen Rotation false\n");
     s.run(12);
     auto screens = s.events("screen");
     ASSERT_FALSE(screens.empty());
@@ -86,7 +90,8 @@ TEST(Controls, TheClosedMenuCannotBeTouchedAtAnyAspect) {
         int frame = 10;
         for (int y = 100; y < h; y += 130, frame += 2)
             for (int x : {w - 10, w / 2, w / 2 + 200}) {
-                script += std::to_string(frame) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n";
+                script += std::to_string(frame) + " down " + std::to_string(x) + " " +
+                          std::to_string(y) + "\n";
                 script += std::to_string(++frame) + " up\n";
             }
         GunScene s(gametest::kSnub, script);
@@ -98,19 +103,23 @@ TEST(Controls, TheClosedMenuCannotBeTouchedAtAnyAspect) {
         };
         EXPECT_EQ(later("setting"), 0) << w << "x" << h << ": a closed menu's control answered";
         EXPECT_EQ(later("control"), 0) << w << "x" << h;
-        engine::Rect r = s.e.find("Canvas/menu")->getComponent<engine::RectTransform>()->screenRect();
+        engine::Rect r =
+            s.e.find("Canvas/menu")->getComponent<engine::RectTransform>()->screenRect();
         EXPECT_EQ(r.width * r.height, 0.0f) << w << "x" << h << ": nothing of it is drawn";
     }
 }
 
 TEST(Controls, ATouchOnAMenuControlOverTheGunIsTheControlsAlone) {
     // The "Shake to fire" row lies over the hammer.
-    GunScene s(gametest::kRevolver, "10 click Canvas/options\n40 down 235 1170\n41 up\n60 click Canvas/options\n");
+    GunScene s(gametest::kRevolver,
+               "10 click Canvas/options\n40 down 235 1170\n41 up\n60 click Canvas/options\n");
     s.run(90);
-    EXPECT_TRUE(s.frames("sound", "sounds/hammerCockSound").empty()) << "the hammer did not feel it";
+    EXPECT_TRUE(s.frames("sound", "sounds/hammerCockSound").empty())
+        << "the hammer did not feel it";
     EXPECT_FALSE(quindrel::Prebacaj::hammerReady);
     EXPECT_EQ(s.settings().getInt("shake"), 1) << "the checkbox did";
-    EXPECT_NEAR(s.e.findWithTag("ok")->transform().eulerAngles().z, 0, 1e-3) << "the trigger stayed";
+    EXPECT_NEAR(s.e.findWithTag("ok")->transform().eulerAngles().z, 0, 1e-3)
+        << "the trigger stayed";
 }
 
 TEST(Controls, ATriggerPullThatEndsOverAControlStillReleasesTheTrigger) {
@@ -119,7 +128,9 @@ TEST(Controls, ATriggerPullThatEndsOverAControlStillReleasesTheTrigger) {
     s.run(38);
     EXPECT_GT(std::abs(s.e.findWithTag("ok")->transform().eulerAngles().z - 360), 1) << "pulled";
     s.run(30);
-    EXPECT_NEAR(engine::angleBetween(s.e.findWithTag("ok")->transform().rotation(), engine::identityQuat()), 0, 1e-3)
+    EXPECT_NEAR(
+        engine::angleBetween(s.e.findWithTag("ok")->transform().rotation(), engine::identityQuat()),
+        0, 1e-3)
         << "released where the finger lifted";
     EXPECT_EQ(s.shots().size(), 1u) << "one shot, none from the button";
 }

@@ -1,7 +1,8 @@
+#include "platform/android_plugins.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/app/recording_bridge.hpp"
-#include "platform/android_plugins.hpp"
 #include "platform/social_plugin.hpp"
 #include "tests/platform/platform_scene.hpp"
 
@@ -30,7 +31,8 @@ TEST(AndroidPlugins, OnAPhoneEachReachesThePluginWithTheAppsTextsInOrder) {
     s.e.trace().clear();
     everyCall(s);
     const std::string player = R"({"class":"com.quindrel.player.QuindrelActivity","object":1})";
-    const std::string link = "market://details?id=" + std::string(s.e.service<engine::Application>().packageIdentifier());
+    const std::string link = "market://details?id=" +
+                             std::string(s.e.service<engine::Application>().packageIdentifier());
     EXPECT_EQ(s.androidCalls(),
               (std::vector<std::string>{
                   R"(findClass ["com.quindrel.player.QuindrelActivity"])",
@@ -38,7 +40,8 @@ TEST(AndroidPlugins, OnAPhoneEachReachesThePluginWithTheAppsTextsInOrder) {
                   "call [" + player + R"(,"shareOnTwitter"])",
                   "call [" + player + R"(,"makeToast","Saved"])",
                   "call [" + player + R"(,"alert","Are you sure you want to quit?"])",
-                  "call [" + player + R"(,"openShareIntent"," Get Quindrel )" + link + R"( ","Pellomar! "])",
+                  "call [" + player + R"(,"openShareIntent"," Get Quindrel )" + link +
+                      R"( ","Pellomar! "])",
                   "call [" + player + R"(,"shareOnFacebook"])",
               }))
         << "the activity is found once; Vibrate calls nothing";
@@ -52,7 +55,9 @@ TEST(AndroidPlugins, OffAPhoneNothingIsCalledAndTheLogSaysSo) {
     EXPECT_TRUE(s.e.findByName("toast")) << "the player still sees an answer";
     auto logs = s.logs();
     EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                            [](const std::string& l) { return l.find("needs a phone") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("needs a phone") != std::string::npos;
+                            }),
               5);
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 
@@ -21,7 +21,9 @@ using quindrel::ShareeNew;
 
 namespace {
 
-engine::Ref<ShareeNew> sharer(PlatformScene& s) { return s.e.find("share")->getComponent<ShareeNew>(); }
+engine::Ref<ShareeNew> sharer(PlatformScene& s) {
+    return s.e.find("share")->getComponent<ShareeNew>();
+}
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,7 +86,10 @@ TEST(Share, FileNamesFollowTheLocalTime) {
     tzset();
     EXPECT_EQ(ShareeNew::fileNameFor(0), "1970-01-01-000000.jpg");
     EXPECT_EQ(ShareeNew::fileNameFor(1715000000), "2024-05-06-125320.jpg");
-    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
@@ -100,7 +105,9 @@ TEST(Share, OnAPhoneTheShareSheetGetsAContentUriWithReadPermission) {
     std::vector<std::string> members;
     for (const std::string& c : calls) {
         auto args = nlohmann::json::parse(c.substr(c.find(' ') + 1));
-        members.push_back(c.substr(0, c.find(' ')) + (args.size() > 1 && args[1].is_string() ? " " + args[1].get<std::string>() : ""));
+        members.push_back(c.substr(0, c.find(' ')) + (args.size() > 1 && args[1].is_string()
+                                                          ? " " + args[1].get<std::string>()
+                                                          : ""));
     }
     EXPECT_EQ(members, (std::vector<std::string>{
                            "findClass", "newObject", "getStatic ACTION_SEND", "call setAction",
@@ -110,7 +117,8 @@ TEST(Share, OnAPhoneTheShareSheetGetsAContentUriWithReadPermission) {
                            "getStatic EXTRA_TEXT", "call putExtra", "call setType",
                            "callStatic createChooser", "call startActivity"}));
     auto has = [&](const std::string& part) {
-        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.find(part) != std::string::npos; });
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const std::string& c) { return c.find(part) != std::string::npos; });
     };
     EXPECT_TRUE(has("\"Here is how i build my gun!\""));
     EXPECT_TRUE(has("\"image/jpeg\""));
@@ -136,15 +144,17 @@ TEST_P(ShareFailures, GiveTheFlagAndTheCameraBackAndSayOneLine) {
         EXPECT_TRUE(holder->getComponent<engine::Camera>()->enabled());
     }
     auto logs = s.logs();
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                            [](const std::string& l) { return l.starts_with("share: not shared: "); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(logs.begin(), logs.end(),
+                      [](const std::string& l) { return l.starts_with("share: not shared: "); }),
+        1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Share, ShareFailures,
     ::testing::Values(
-        ShareFailure{"NoOptionsCamera", [](PlatformScene& s) { s.e.destroy(*s.e.findByName("camera options")); }},
+        ShareFailure{"NoOptionsCamera",
+                     [](PlatformScene& s) { s.e.destroy(*s.e.findByName("camera options")); }},
         ShareFailure{"UnwritableDataFolder",
                      [](PlatformScene& s) {
                          // A file where the folder should be: no write goes through, root or not.
@@ -166,12 +176,15 @@ TEST(Share, AHostThatOffersFilesGetsTheScreenshotInsteadOfAMessage) {
         });
     sharer(s)->StartSharing();
     s.run();
-    EXPECT_EQ(offered, std::vector<std::string>{sharer(s)->lastFile() + " image/jpeg Here is how i build my gun!"});
+    EXPECT_EQ(offered, std::vector<std::string>{sharer(s)->lastFile() +
+                                                " image/jpeg Here is how i build my gun!"});
     EXPECT_FALSE(s.e.findByName("toast"));
     EXPECT_TRUE(s.androidCalls().empty());
 
     s.e.service<engine::Application>().setFileOffer(
-        [](const std::string&, std::string_view, std::string_view) -> bool { throw std::runtime_error("no page"); });
+        [](const std::string&, std::string_view, std::string_view) -> bool {
+            throw std::runtime_error("no page");
+        });
     sharer(s)->StartSharing();
     s.run();
     EXPECT_TRUE(s.e.findByName("toast")) << "a failed offer falls back to the message";
@@ -179,12 +192,14 @@ TEST(Share, AHostThatOffersFilesGetsTheScreenshotInsteadOfAMessage) {
 }
 
 TEST(Share, EveryGunSceneSharesFromItsButtonWithoutItsControls) {
-    for (int scene = gametest::kRevolver; scene < static_cast<int>(gametest::GunScene(-1).e.buildList().size()); ++scene) {
+    for (int scene = gametest::kRevolver;
+         scene < static_cast<int>(gametest::GunScene(-1).e.buildList().size()); ++scene) {
         gametest::GunScene s(scene, "20 click Canvas/share\n");
         s.run(24);
         EXPECT_EQ(s.events("file").size(), 1u) << "scene " << scene;
         auto camera = s.frames("enabled", "camera options");
-        EXPECT_EQ(camera, (std::vector<long long>{21, 21})) << "off for the frame drawn, then on again";
+        EXPECT_EQ(camera, (std::vector<long long>{21, 21}))
+            << "off for the frame drawn, then on again";
         EXPECT_FALSE(s.errorsLogged()) << s.logs();
     }
 }

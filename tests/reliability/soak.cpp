@@ -286,7 +286,8 @@ int main(int argc, char** argv) {
             const auto& live = fig.liveAfterLoads;
             if (live.size() > 2 &&
                 *std::min_element(live.begin() + static_cast<long>(live.size() / 2), live.end()) >
-                    *std::min_element(live.begin() + 1, live.begin() + static_cast<long>(live.size() / 2))) {
+                    *std::min_element(live.begin() + 1,
+                                      live.begin() + static_cast<long>(live.size() / 2))) {
                 std::cout << "  scene " << index << ": live objects grow with loads\n";
                 ++failures;
             }

@@ -33,16 +33,19 @@ TEST(Loading, AListEntryShowsTheOverlayLoadsAndKeepsTheScrollPositionInTheFrameO
     const long long asked = s.e.frameCount();
     s.component<quindrel::StartSceneCS>("shell")->myLoadLevel(kGun);
     EXPECT_TRUE(s.e.find("loading")->child("Canvas")->activeSelf()) << "up before the load";
-    EXPECT_FLOAT_EQ(s.settings->getFloat("ScrollBar"), 1.0f) << "stored at once, the bar at its top";
+    EXPECT_FLOAT_EQ(s.settings->getFloat("ScrollBar"), 1.0f)
+        << "stored at once, the bar at its top";
     auto settings = s.events("setting");
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(settings[0]["frame"], asked);
     EXPECT_EQ(s.events("scene")[0]["frame"], asked) << "the same frame as the request";
     s.run();
     EXPECT_EQ(s.e.sceneIndex(), kGun);
-    EXPECT_EQ(overlayFrames(s, false), std::vector<long long>{asked + 1}) << "gone once the load is done";
+    EXPECT_EQ(overlayFrames(s, false), std::vector<long long>{asked + 1})
+        << "gone once the load is done";
     int overlays = 0;
-    for (const auto& root : s.e.roots()) overlays += !root->destroyed() && root->name() == "loading";
+    for (const auto& root : s.e.roots())
+        overlays += !root->destroyed() && root->name() == "loading";
     EXPECT_EQ(overlays, 1) << "the gun scene's copy gave way to the first";
     EXPECT_TRUE(s.e.find("loading")->child("Canvas")) << "the survivor is the menu's";
 }

@@ -24,13 +24,16 @@ struct RateRun : ::testing::Test {
 int reminderPlays(const ShellScene& s) {
     int n = 0;
     for (const auto& j : s.events("clip"))
-        n += j["object"] == "Canvas/top/Rate" && j["action"] == "play" && j["clip"] == "rate app anim";
+        n += j["object"] == "Canvas/top/Rate" && j["action"] == "play" &&
+             j["clip"] == "rate app anim";
     return n;
 }
 
 // Fixed local times (the zone is set to UTC for the test).
 std::time_t fixedNow = 0;
-std::time_t fixedClock() { return fixedNow; }
+std::time_t fixedClock() {
+    return fixedNow;
+}
 
 struct StampRun : ::testing::Test {
     std::string savedTz;
@@ -153,7 +156,8 @@ TEST_F(StampRun, TimeToUnlockLogsWhatIsLeftAndRotationFollowsTheStoredOption) {
         s.settings->setInt("vrmeme", 2024050608);
         fixedNow = utc(2024, 5, 6, 10);
         s.load(kMenu);
-        EXPECT_EQ(s.e.service<engine::Screen>().autorotateToLandscapeRight(), stored == 1) << stored;
+        EXPECT_EQ(s.e.service<engine::Screen>().autorotateToLandscapeRight(), stored == 1)
+            << stored;
         s.component<MainActivity>("shell")->TimeToUnlock();
         bool logged = false;
         for (const auto& j : s.events("log")) logged = logged || j["text"] == "ceka se = 3";

@@ -28,7 +28,8 @@ struct ShellScene {
     ShellScene() {
         e.setAssetRoot(QUINDREL_ROOT);
         quindrel::prepareGame(e, QUINDREL_ROOT);
-        e.setBuildList(engine::readBuildList(std::string(QUINDREL_ROOT) + "/tests/shell/fixtures/build.json"));
+        e.setBuildList(
+            engine::readBuildList(std::string(QUINDREL_ROOT) + "/tests/shell/fixtures/build.json"));
         settings = &e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
         engine::installHeadlessApp(e, {::testing::TempDir(), false});
         e.trace().setRecording(true);

@@ -25,12 +25,12 @@ using nlohmann::json;
 
 /// Build indices of the game's scenes.
 constexpr int kMenu = 0;
-constexpr int kRevolver = 1;  // six rounds, a hammer, a turning trigger
-constexpr int kSnub = 2;      // five rounds, no hammer, a sliding trigger
-constexpr int kLauncher = 3;  // loaded and fired by touch; a pump moves its body
+constexpr int kRevolver = 1;   // six rounds, a hammer, a turning trigger
+constexpr int kSnub = 2;       // five rounds, no hammer, a sliding trigger
+constexpr int kLauncher = 3;   // loaded and fired by touch; a pump moves its body
 constexpr int kTwoBarrel = 4;  // two cartridges taken out and put back by touch
-constexpr int kCarbine = 5;  // a gun light and a loading gate
-constexpr int kHunter = 6;   // a sliding stock that comes out at the start
+constexpr int kCarbine = 5;    // a gun light and a loading gate
+constexpr int kHunter = 6;     // a sliding stock that comes out at the start
 
 class GunScene {
   public:

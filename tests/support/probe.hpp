@@ -12,7 +12,7 @@ namespace enginetest {
 using Log = std::vector<std::string>;
 
 class Probe : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Probe";
 
     Probe() = default;
@@ -26,7 +26,7 @@ public:
         if (loaded) loaded(index);
     }
 
-protected:
+  protected:
     void onWake() override { run("wake", wake); }
     void onEnable() override { run("enable", enable); }
     void onStart() override { run("start", start); }
@@ -34,7 +34,7 @@ protected:
     void onDisable() override { run("disable", disable); }
     void onDestroy() override { run("destroy", destroy); }
 
-private:
+  private:
     void note(const std::string& what) {
         if (log_) log_->push_back(label_ + "." + what);
     }

@@ -12,7 +12,8 @@ namespace testsupport {
 struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const std::string& prefix = "quindrel-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
         path = pattern;
     }

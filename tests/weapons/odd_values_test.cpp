@@ -10,8 +10,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/slider.hpp"
 #include "tests/support/gun_scene.hpp"
-#include "weapons/zoom/camera_in.hpp"
 #include "weapons/revolver/prebacaj.hpp"
+#include "weapons/zoom/camera_in.hpp"
 
 using gametest::GunScene;
 using gametest::json;
@@ -20,7 +20,7 @@ namespace {
 
 struct OddCase {
     const char* name;
-    std::function<void(json&)> editScene;     // before the load; may be empty
+    std::function<void(json&)> editScene;  // before the load; may be empty
     const char* script;
     std::function<void(GunScene&)> afterStart;  // at frame 5; may be empty
     std::function<void(GunScene&)> check;
@@ -45,16 +45,23 @@ const OddCase kCases[] = {
     {"SlowMotionNegativeCountsAsNormalSpeed", nullptr, "30 tap tag:ok\n",
      [](GunScene& s) { slowMotionOf(s, -2); }, fireClipAtNormalSpeed},
     {"SlowMotionNotANumberCountsAsNormalSpeed", nullptr, "30 tap tag:ok\n",
-     [](GunScene& s) { slowMotionOf(s, std::numeric_limits<float>::quiet_NaN()); }, fireClipAtNormalSpeed},
+     [](GunScene& s) { slowMotionOf(s, std::numeric_limits<float>::quiet_NaN()); },
+     fireClipAtNormalSpeed},
     {"NegativeZoomDurationZoomsAtOnce", nullptr, "30 click Canvas/status/zoom back/zoom\n",
-     [](GunScene& s) { s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->duration = -1; },
+     [](GunScene& s) {
+         s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->duration = -1;
+     },
      [](GunScene& s) { EXPECT_FLOAT_EQ(engine::mainCamera(s.e)->orthographicSize, 1.45f); }},
     {"DestroyedToOffObjectIsSkippedByTheMenu", nullptr,
      "20 click Canvas/options\n40 click Canvas/options\n",
      [](GunScene& s) { s.e.destroy(*s.e.find("Canvas/back")); },
-     [](GunScene& s) { EXPECT_FALSE(s.e.find("Canvas/menu")->getComponent<quindrel::MenuScript>()->open()); }},
+     [](GunScene& s) {
+         EXPECT_FALSE(s.e.find("Canvas/menu")->getComponent<quindrel::MenuScript>()->open());
+     }},
     {"NegativeCountHoldsNoRounds",
-     [](json& doc) { GunScene::componentIn(GunScene::objectIn(doc, "parts/trigger"), "Prebacaj")["Count"] = -1; },
+     [](json& doc) {
+         GunScene::componentIn(GunScene::objectIn(doc, "parts/trigger"), "Prebacaj")["Count"] = -1;
+     },
      "30 tap tag:ok\n", nullptr,
      [](GunScene& s) {
          EXPECT_EQ(s.label(), "x 0");

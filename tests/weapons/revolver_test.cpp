@@ -62,7 +62,8 @@ TEST(Revolver, EmptyGunOnlyClicks) {
     ASSERT_GE(falls.size(), 2u);
     EXPECT_EQ(falls[falls.size() - 2], 222);
     EXPECT_EQ(falls.back(), 227);
-    EXPECT_EQ(s.events("text", "Canvas/status/Text").back()["frame"], 197) << "the label stays at x 0";
+    EXPECT_EQ(s.events("text", "Canvas/status/Text").back()["frame"], 197)
+        << "the label stays at x 0";
 }
 
 TEST(Revolver, ReloadRefillsAfterTwoAndAHalfSecondsAndBlocksUntilFour) {
@@ -72,13 +73,15 @@ TEST(Revolver, ReloadRefillsAfterTwoAndAHalfSecondsAndBlocksUntilFour) {
                "200 tap tag:ok\n341 tap tag:ok\n345 tap tag:ok\n");
     s.run(400);
     // A click is a press and a release: it lands in the frame after the script's.
-    EXPECT_EQ(s.frames("clip", "parts", "clip", "rev reload"), Frames{101}) << "the second press is ignored";
+    EXPECT_EQ(s.frames("clip", "parts", "clip", "rev reload"), Frames{101})
+        << "the second press is ignored";
     auto texts = s.events("text", "Canvas/status/Text");
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[2]["text"], "x 4");
     EXPECT_EQ(texts[3]["frame"], 251) << "2.5 s after the press";
     EXPECT_EQ(texts[3]["text"], "x 6") << "the gun takes as many rounds as it holds";
-    EXPECT_EQ(s.frames("sound", kCock), (Frames{30, 60, 345})) << "refused at 200 and at 341, the 4 s frame";
+    EXPECT_EQ(s.frames("sound", kCock), (Frames{30, 60, 345}))
+        << "refused at 200 and at 341, the 4 s frame";
     EXPECT_EQ(s.shots(), (Frames{47, 77, 362}));
     // The reload clip's events: chamber, shells, rounds back, chamber closed.
     EXPECT_EQ(s.frames("sound", "sounds/rev open chamber").size(), 1u);
@@ -133,7 +136,9 @@ TEST(Revolver, UnlimitedAmmunitionKeepsTheCount) {
 TEST(Revolver, OptionsComeBackFromTheSettingsStoreOnTheNextRun) {
     auto file = (std::filesystem::path(::testing::TempDir()) / "quindrel-options.db").string();
     std::filesystem::remove(file);
-    auto sqlite = [&](engine::Engine& e) { return std::make_unique<engine::SqliteSettings>(e, file); };
+    auto sqlite = [&](engine::Engine& e) {
+        return std::make_unique<engine::SqliteSettings>(e, file);
+    };
     {
         GunScene s(kRevolver,
                    "10 set Canvas/menu/Unlimited true\n11 set Canvas/menu/Smoke false\n"
@@ -171,11 +176,12 @@ TEST(Revolver, StoredValueOtherThanOneReadsAsOffAndIsOverwritten) {
 }
 
 TEST(Revolver, OpenMenuBlocksEveryWayOfFiring) {
-    GunScene s(kRevolver,
-               "5 set Canvas/menu/Shake true\n"
-               "20 click Canvas/options\n"
-               "40 tap tag:ok\n50 click Canvas/status/fire button\n60 accel 0 3 0\n61 accel 0 -1 0\n"
-               "100 click Canvas/options\n130 tap tag:ok\n");
+    GunScene s(
+        kRevolver,
+        "5 set Canvas/menu/Shake true\n"
+        "20 click Canvas/options\n"
+        "40 tap tag:ok\n50 click Canvas/status/fire button\n60 accel 0 3 0\n61 accel 0 -1 0\n"
+        "100 click Canvas/options\n130 tap tag:ok\n");
     s.run(180);
     EXPECT_EQ(s.shots(), Frames{147});
     EXPECT_EQ(s.frames("clip", "Canvas/menu", "clip", "menu open"), Frames{21});
@@ -183,14 +189,16 @@ TEST(Revolver, OpenMenuBlocksEveryWayOfFiring) {
     EXPECT_EQ(s.frames("active", "round indicators", "value", false), Frames{21}) << "ToOff hidden";
     EXPECT_EQ(s.frames("active", "round indicators", "value", true), Frames{101});
     EXPECT_EQ(s.frames("active", "Canvas/back", "value", false), Frames{21});
-    EXPECT_EQ(s.frames("enabled", "Main Camera", "value", true), Frames{21}) << "blur on with the clip";
+    EXPECT_EQ(s.frames("enabled", "Main Camera", "value", true), Frames{21})
+        << "blur on with the clip";
     EXPECT_EQ(s.frames("enabled", "Main Camera", "value", false), Frames{101});
 }
 
 TEST(Revolver, ClosingTheMenuDuringAReloadGivesInputBackButTheOpenGunDoesNotFire) {
-    GunScene s(kRevolver,
-               "20 click Canvas/status/reload button\n30 click Canvas/options\n60 click Canvas/options\n"
-               "80 tap tag:ok\n265 tap tag:ok\n");
+    GunScene s(
+        kRevolver,
+        "20 click Canvas/status/reload button\n30 click Canvas/options\n60 click Canvas/options\n"
+        "80 tap tag:ok\n265 tap tag:ok\n");
     s.run(61);
     EXPECT_FALSE(Prebacaj::isOptions) << "input is back for the other mechanisms";
     s.run(250);
@@ -199,7 +207,8 @@ TEST(Revolver, ClosingTheMenuDuringAReloadGivesInputBackButTheOpenGunDoesNotFire
 }
 
 TEST(Revolver, HammerMovementEndingWhileTheMenuIsOpenKeepsTheBlock) {
-    GunScene s(kRevolver, "20 tap tag:rep\n22 click Canvas/options\n50 click Canvas/status/fire button\n");
+    GunScene s(kRevolver,
+               "20 tap tag:rep\n22 click Canvas/options\n50 click Canvas/status/fire button\n");
     s.run(60);
     EXPECT_TRUE(Prebacaj::hammerReady);
     EXPECT_TRUE(Prebacaj::isOptions) << "the menu is still open";
@@ -228,7 +237,9 @@ TEST(Revolver, HammerTouchCocksSetsTheTriggerBackAndTheNextShotSkipsCocking) {
     EXPECT_EQ(s.frames("sound", kCock), Frames{30}) << "no second cocking";
     EXPECT_EQ(s.frames("sound", kFall), Frames{60}) << "the hammer falls at once";
     EXPECT_EQ(s.shots(), Frames{65});
-    EXPECT_NEAR(engine::angleBetween(s.e.findWithTag("rep")->transform().rotation(), engine::identityQuat()), 0, 1e-3);
+    EXPECT_NEAR(engine::angleBetween(s.e.findWithTag("rep")->transform().rotation(),
+                                     engine::identityQuat()),
+                0, 1e-3);
 }
 
 TEST(Revolver, TouchOnTheCockedHammerDoesNothing) {
@@ -279,7 +290,8 @@ TEST(Reload, AskedForWhileAShotIsUnderWayItWaitsForTheShotAndThenRunsWhole) {
     GunScene s(kRevolver, "10 tap tag:ok\n13 click Canvas/status/reload button\n300 tap tag:ok\n");
     s.run(27);
     EXPECT_EQ(s.shots(), Frames{27}) << "the shot goes off";
-    EXPECT_EQ(s.frames("clip", "parts", "clip", "rev reload"), Frames{27}) << "and the reload follows it";
+    EXPECT_EQ(s.frames("clip", "parts", "clip", "rev reload"), Frames{27})
+        << "and the reload follows it";
     s.run(330 - 27);
     EXPECT_EQ(s.frames("sound", "sounds/rev open chamber").size(), 1u);
     EXPECT_EQ(s.frames("sound", "sounds/shell drop").size(), 1u);

@@ -9,7 +9,9 @@ float triggerAngle(GunScene& s) {
     float z = s.e.findWithTag("ok")->transform().eulerAngles().z;
     return z > 180 ? z - 360 : z;
 }
-float triggerX(GunScene& s) { return s.e.findWithTag("ok")->transform().localPosition().x; }
+float triggerX(GunScene& s) {
+    return s.e.findWithTag("ok")->transform().localPosition().x;
+}
 }  // namespace
 
 TEST(Trigger, FollowsATouchThatBeganOnIt) {
@@ -40,7 +42,8 @@ TEST(Trigger, FireButtonPullsAndReleasesOnce) {
         float rest = triggerX(s);
         s.run(6);
         if (c.slides)
-            EXPECT_NEAR(triggerX(s), rest - 0.18f, 1e-4) << "a sliding trigger slides for the button";
+            EXPECT_NEAR(triggerX(s), rest - 0.18f, 1e-4)
+                << "a sliding trigger slides for the button";
         else
             EXPECT_NEAR(triggerAngle(s), -25, 0.01);
         s.run(30);

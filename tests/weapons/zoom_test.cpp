@@ -7,7 +7,9 @@
 using gametest::GunScene;
 
 namespace {
-float cameraSize(GunScene& s) { return engine::mainCamera(s.e)->orthographicSize; }
+float cameraSize(GunScene& s) {
+    return engine::mainCamera(s.e)->orthographicSize;
+}
 const char* kZoom = "Canvas/status/zoom back/zoom";
 // The revolver scene's camera: its size and place at rest, and its size zoomed in.
 constexpr float kNormalSize = 3.0f, kZoomedSize = 1.45f;
@@ -35,7 +37,8 @@ TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {
 }
 
 TEST(Zoom, AcceptedWhileTheInputBlockIsOn) {
-    GunScene s(gametest::kRevolver, "20 click Canvas/options\n30 click Canvas/status/zoom back/zoom\n");
+    GunScene s(gametest::kRevolver,
+               "20 click Canvas/options\n30 click Canvas/status/zoom back/zoom\n");
     s.run(70);
     EXPECT_FLOAT_EQ(cameraSize(s), kZoomedSize);
 }

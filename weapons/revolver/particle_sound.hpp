@@ -7,15 +7,15 @@
 namespace quindrel {
 
 class particle_sound : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "particle sound";
 
     void onParticleCollision(engine::GameObject& other) override;
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     engine::Ref<engine::AudioSource> audios;
     engine::Ref<engine::AudioSource> audios2;
     int menja = 1;

@@ -6,8 +6,8 @@
 #include "engine/app/screen.hpp"
 #include "engine/core/interpolation.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/touch_hit.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/render/touch_hit.hpp"
 #include "engine/storage/settings.hpp"
 #include "weapons/revolver/rotate_ok.hpp"
 
@@ -49,7 +49,8 @@ void Prebacaj::onStart() {
     hammerAttackSound = e.find("sounds/hammerAttackSound")->getComponent<engine::AudioSource>();
     lrc1_bure = e.find("parts/pivot/lrc1_bure")->getComponent<engine::Animator>();
     revolverBullets.assign(static_cast<std::size_t>(std::max(Count, 0)), {});
-    for (int i = 0; i < Count; ++i) revolverBullets[i] = e.findWithTag("revbullet" + std::to_string(i));
+    for (int i = 0; i < Count; ++i)
+        revolverBullets[i] = e.findWithTag("revbullet" + std::to_string(i));
     anim = e.find("parts")->getComponent<engine::Animation>();
     fireSound = e.find("sounds/fire")->getComponent<engine::AudioSource>();
     smokeParticle = e.find("muzzle flash/smoke")->getComponent<engine::ParticleEmitter>();
@@ -57,7 +58,8 @@ void Prebacaj::onStart() {
     HammerEndRot = engine::eulerToQuat({0, 0, hammerRotation});
     InitOptions();
     if (Ref<engine::GameObject> hammer = e.findWithTag("rep")) rep = hammer;
-    if (Ref<engine::GameObject> reload = e.find("Canvas/status/reload button")) reloadCue = reload->child("cue");
+    if (Ref<engine::GameObject> reload = e.find("Canvas/status/reload button"))
+        reloadCue = reload->child("cue");
 }
 
 void Prebacaj::onTick() {
@@ -121,22 +123,28 @@ Routine Prebacaj::HammerAttackAndRotate(bool attack) {
         hammerCockSound->play();
         lrc1_bure->play("lrcbure1", 0, 0.0f);
         isOptions = true;
-        co_await startRoutine(engine::turnWorldRotation(*hammer, engine::identityQuat(), HammerEndRot, 0.2f));
+        co_await startRoutine(
+            engine::turnWorldRotation(*hammer, engine::identityQuat(), HammerEndRot, 0.2f));
         hammerReady = true;
         isOptions = blockAfterMovement();
     }
     if (!attack) co_return;
     hammerAttackSound->play();
     isOptions = true;
-    co_await startRoutine(engine::turnWorldRotation(*hammer, HammerEndRot, engine::identityQuat(), 0.07f));
+    co_await startRoutine(
+        engine::turnWorldRotation(*hammer, HammerEndRot, engine::identityQuat(), 0.07f));
     counter = 0;
     hammerReady = false;
     isOptions = blockAfterMovement();
 }
 
-void Prebacaj::CookHammer() { startRoutine(HammerAttackAndRotate(false)); }
+void Prebacaj::CookHammer() {
+    startRoutine(HammerAttackAndRotate(false));
+}
 
-void Prebacaj::DisableTouch(bool setBool) { isOptions = setBool; }
+void Prebacaj::DisableTouch(bool setBool) {
+    isOptions = setBool;
+}
 
 void Prebacaj::PlayAnimationFire() {
     float v = sliderValue();
@@ -201,7 +209,9 @@ void Prebacaj::InitOptions() {
     shake = on;
 }
 
-void Prebacaj::SetTime() { engine().service<engine::Settings>().setFloat("slider", slider->value()); }
+void Prebacaj::SetTime() {
+    engine().service<engine::Settings>().setFloat("slider", slider->value());
+}
 
 void Prebacaj::SetOptionAmmo() {
     ammo = toogleAmmo->isOn();

@@ -18,7 +18,7 @@
 namespace quindrel {
 
 class Prebacaj : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Prebacaj";
 
     // Per gun, set in the scene.
@@ -64,13 +64,13 @@ public:
     bool vibrateOn() const { return vibrate; }
     bool reloading() const { return disableReload; }
 
-protected:
+  protected:
     void onStart() override;
     void onTick() override;
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     /// The sprite renderer of round indicator i, switched on or off; empty entries are skipped.
     void showBullet(std::size_t i, bool on);
     /// What the input block falls back to when a hammer movement or a reload ends: still on

@@ -16,7 +16,8 @@ void Repertir::onTick() {
     engine::Engine& e = engine();
     for (const engine::Touch& touch : e.input().touches())
         if (touch.phase == engine::TouchPhase::Began &&
-            engine::touchedObject(e, *engine::mainCamera(e), touch) == &gameObject() && !Prebacaj::hammerReady)
+            engine::touchedObject(e, *engine::mainCamera(e), touch) == &gameObject() &&
+            !Prebacaj::hammerReady)
             startRoutine(RotateOk(engine::identityQuat(), rotationOk, 0.2f));
 }
 

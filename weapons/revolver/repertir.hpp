@@ -6,7 +6,7 @@
 namespace quindrel {
 
 class Repertir : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Repertir";
 
     /// Declared for the scenes; the cocked angle is the controller's own (35 degrees).
@@ -14,11 +14,11 @@ public:
 
     virtual engine::Routine RotateOk(engine::Quat startPos, engine::Quat endPos, float time);
 
-protected:
+  protected:
     void onStart() override;
     void onTick() override;
 
-private:
+  private:
     engine::Ref<engine::GameObject> ok;
     engine::Quat rotationOk{1, 0, 0, 0};
 };

@@ -14,12 +14,15 @@ void RevolverScript::onStart() {
     prebacaj = e.findWithTag("ok")->getComponent<Prebacaj>();
     int count = std::max(prebacaj->Count, 0);
     BulletsWithHead.assign(static_cast<std::size_t>(count), {});
-    for (int i = 0; i < count; ++i) BulletsWithHead[i] = e.findWithTag("revbullet" + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        BulletsWithHead[i] = e.findWithTag("revbullet" + std::to_string(i));
 }
 
 void RevolverScript::RRbulletsOff() {}
 
-void RevolverScript::CallResetBulletsFromMain() { prebacaj->CallResetRevolverBullets(); }
+void RevolverScript::CallResetBulletsFromMain() {
+    prebacaj->CallResetRevolverBullets();
+}
 
 void RevolverScript::ResetBulletHeads() {
     for (const auto& bullet : BulletsWithHead) {
@@ -28,14 +31,24 @@ void RevolverScript::ResetBulletHeads() {
     }
 }
 
-void RevolverScript::RRbulletsOn(int) { textColor->setColor(engine::Color::white()); }
+void RevolverScript::RRbulletsOn(int) {
+    textColor->setColor(engine::Color::white());
+}
 
-void RevolverScript::BulletIn() { bulletIn->play(); }
+void RevolverScript::BulletIn() {
+    bulletIn->play();
+}
 
-void RevolverScript::revCloseChamber() { revclosechamber->play(); }
+void RevolverScript::revCloseChamber() {
+    revclosechamber->play();
+}
 
-void RevolverScript::revOpenChamber() { revOpenchamber->play(); }
+void RevolverScript::revOpenChamber() {
+    revOpenchamber->play();
+}
 
-void RevolverScript::ShellDrop() { Shelldrop->playOneShot(); }
+void RevolverScript::ShellDrop() {
+    Shelldrop->playOneShot();
+}
 
 }  // namespace quindrel

@@ -13,7 +13,7 @@ namespace quindrel {
 class Prebacaj;
 
 class RevolverScript : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "RevolverScript";
 
     std::vector<engine::Ref<engine::GameObject>> BulletsWithHead;
@@ -28,10 +28,10 @@ public:
     virtual void revOpenChamber();
     virtual void ShellDrop();
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     engine::Ref<engine::AudioSource> bulletIn;
     engine::Ref<engine::AudioSource> Shelldrop;
     engine::Ref<engine::AudioSource> revclosechamber;

@@ -20,7 +20,8 @@ void rotateOk::onTick() {
     if (isOptions) return;
     engine::Engine& e = engine();
     for (const engine::Touch& touch : e.input().touches()) {
-        if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Cancelled) {
+        if (touch.phase == engine::TouchPhase::Ended ||
+            touch.phase == engine::TouchPhase::Cancelled) {
             if (isTouching) {
                 FinishHim();
                 isTouching = false;
@@ -53,17 +54,21 @@ void rotateOk::FinishHim() {
     }
 }
 
-Routine rotateOk::RotateObject(engine::GameObject& object, engine::Quat from, engine::Quat to, float time) {
+Routine rotateOk::RotateObject(engine::GameObject& object, engine::Quat from, engine::Quat to,
+                               float time) {
     co_await startRoutine(engine::turnWorldRotation(object, from, to, time));
     lockedTouch = false;
 }
 
-Routine rotateOk::okTranslate(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, float time) {
+Routine rotateOk::okTranslate(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to,
+                              float time) {
     co_await startRoutine(engine::moveLocalPosition(object, from, to, time));
     lockedTouch = false;
 }
 
-void rotateOk::DisableTouch(bool setBool) { isOptions = setBool; }
+void rotateOk::DisableTouch(bool setBool) {
+    isOptions = setBool;
+}
 
 Routine rotateOk::ClickRotate() {
     // A sliding trigger slides for the fire button as it does under a finger.

@@ -6,7 +6,7 @@
 namespace quindrel {
 
 class rotateOk : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "rotateOk";
 
     bool isRotateType = true;
@@ -24,11 +24,11 @@ public:
 
     bool touching() const { return isTouching; }
 
-protected:
+  protected:
     void onStart() override;
     void onTick() override;
 
-private:
+  private:
     void pull();
 
     bool isTouching = false;

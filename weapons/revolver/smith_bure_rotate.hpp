@@ -7,16 +7,16 @@
 namespace quindrel {
 
 class SmithBureRotate : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "SmithBureRotate";
 
     virtual void RotateWhell(int broj);
     virtual void RotateWhellRulet(int broj1);
 
-protected:
+  protected:
     void onStart() override;
 
-private:
+  private:
     engine::Ref<engine::Animator> animtor;
 };
 

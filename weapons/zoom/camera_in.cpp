@@ -25,7 +25,9 @@ void CameraIn::onTick() {
             startRoutine(zoom());
 }
 
-void CameraIn::mZoom() { startRoutine(zoom()); }
+void CameraIn::mZoom() {
+    startRoutine(zoom());
+}
 
 Routine CameraIn::zoom() {
     if (disableM) co_return;

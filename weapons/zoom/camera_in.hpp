@@ -9,7 +9,7 @@
 namespace quindrel {
 
 class CameraIn : public engine::ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "CameraIn";
 
     float zoomedSize = 0;
@@ -23,11 +23,11 @@ public:
     bool zoomed() const { return isZoomed; }
     bool locked() const { return disableM; }
 
-protected:
+  protected:
     void onStart() override;
     void onTick() override;
 
-private:
+  private:
     engine::Routine DisableClick();
 
     engine::Ref<engine::Camera> CamButtons;

@@ -293,7 +293,8 @@ TEST(AnimationPlayer, AClipCutShortByAnotherPutsWhatItMovedBackToItsFirstPose) {
     GameObject& pivot = w.e.createObject("pivot", &gun);
     auto& anim = gun.addComponent<Animation>();
     anim.addClip(w.clip(kSlide));
-    anim.addClip(w.clip(R"({"name": "open", "curves": [{"path": "pivot", "property": "localPosition",
+    anim.addClip(
+        w.clip(R"({"name": "open", "curves": [{"path": "pivot", "property": "localPosition",
         "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [0, -1, 0]}]}]})"));
     anim.play("slide");
     w.run(0.5, 1.0 / 64);

@@ -61,8 +61,7 @@ struct World {
         std::ofstream(root / file) << text;
     }
     std::shared_ptr<const AnimationClip> clip(const std::string& json) {
-        return std::make_shared<const AnimationClip>(
-            parseClip(json, "test.json"));
+        return std::make_shared<const AnimationClip>(parseClip(json, "test.json"));
     }
     void run(double seconds, double dt) {
         for (long i = 0, n = std::lround(seconds / dt); i < n; ++i) e.frame(dt);

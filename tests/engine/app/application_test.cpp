@@ -74,7 +74,7 @@ TEST_F(AppFixture, OnlyHttpHttpsAndMarketLinksAreOpened) {
     EXPECT_TRUE(testsupport::traced(
         lines, {R"("event":"url")", R"("url":"file:///etc/passwd")", R"("opened":false)"}));
     EXPECT_TRUE(testsupport::traced(lines, {R"("event":"log")", R"("level":"warning")",
-                                        "refused to open 'javascript:alert(1)'"}));
+                                            "refused to open 'javascript:alert(1)'"}));
     EXPECT_TRUE(testsupport::traced(
         lines, {R"("event":"url")", R"("url":"market://details?id=com.quindrel.guns")",
                 R"("opened":true)"}));
@@ -106,8 +106,8 @@ TEST_F(AppFixture, AnOpenerThatCannotStartIsALogLineNotAnError) {
         eng, {}, std::make_unique<engine::SystemUrlOpener>("/nonexistent/quindrel-opener"));
     EXPECT_FALSE(desktop.openUrl("https://example.org/"));
     EXPECT_TRUE(testsupport::traced(eng.trace().lines(),
-                                {R"("level":"warning")", "cannot open 'https://example.org/'",
-                                 "/nonexistent/quindrel-opener"}));
+                                    {R"("level":"warning")", "cannot open 'https://example.org/'",
+                                     "/nonexistent/quindrel-opener"}));
 }
 
 TEST_F(AppFixture, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaryFile) {

@@ -61,18 +61,18 @@ TEST_F(BridgeFixture, AnswersFromItsTableAndRecordsEveryCall) {
     std::string uriJson =
         R"({"object":)" + std::to_string(uri.id) + R"(,"class":"android.net.Uri"})";
     EXPECT_TRUE(testsupport::traced(lines, {R"("call":"call","args":[)" + intentJson +
-                                        R"(,"setAction","android.intent.action.SEND"])"}));
+                                            R"(,"setAction","android.intent.action.SEND"])"}));
     EXPECT_TRUE(testsupport::traced(
         lines, {R"("call":"callStatic","args":["android.net.Uri","parse","file:///x.jpg"])"}));
     EXPECT_TRUE(testsupport::traced(lines, {R"("call":"call","args":[)" + intentJson +
-                                        R"(,"putExtra","key",)" + uriJson + R"(,3,true])"}));
+                                            R"(,"putExtra","key",)" + uriJson + R"(,3,true])"}));
 }
 
 TEST_F(BridgeFixture, MisuseSurfacesAsAJavaError) {
     JavaClass intentClass = bridge->findClass("android.content.Intent");
     EXPECT_THROW(bridge->call(JavaObject{}, "startActivity"), engine::JavaError);
-    EXPECT_TRUE(
-        testsupport::traced(eng.trace().lines(), {R"("call":"call","args":[null,"startActivity"])"}));
+    EXPECT_TRUE(testsupport::traced(eng.trace().lines(),
+                                    {R"("call":"call","args":[null,"startActivity"])"}));
     EXPECT_THROW(bridge->call(JavaObject{999}, "startActivity"), engine::JavaError);
     EXPECT_THROW(bridge->newObject(JavaClass{}), engine::JavaError);
 

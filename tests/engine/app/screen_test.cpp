@@ -72,9 +72,10 @@ TEST_F(ScreenFixture, EveryChangeAndOnlyAChangeIsTraced) {
               std::string::npos)
         << lines[0];
     EXPECT_TRUE(testsupport::traced(std::vector{lines[1]}, {R"("orientation":"AutoRotation")"}));
-    EXPECT_TRUE(testsupport::traced(std::vector{lines[4]}, {R"("autorotateToPortrait":false)",
-                                                        R"("autorotateToPortraitUpsideDown":true)",
-                                                        R"("autorotateToLandscapeLeft":false)"}));
+    EXPECT_TRUE(testsupport::traced(
+        std::vector{lines[4]},
+        {R"("autorotateToPortrait":false)", R"("autorotateToPortraitUpsideDown":true)",
+         R"("autorotateToLandscapeLeft":false)"}));
     EXPECT_FALSE(screen.autorotateToPortrait());
     EXPECT_TRUE(screen.autorotateToLandscapeRight());
 }

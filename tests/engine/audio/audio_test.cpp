@@ -44,7 +44,8 @@ struct Audio : ::testing::Test {
         installHeadlessAudio(e, {.keepEverything = true});
     }
 
-    void clipFile(const std::string& name, const std::vector<float>& samples, WavFormat format = {}) {
+    void clipFile(const std::string& name, const std::vector<float>& samples,
+                  WavFormat format = {}) {
         writeFile(root / name, makeWav(format, samples));
     }
     AudioSource& source(const std::string& name, const std::string& clip) {

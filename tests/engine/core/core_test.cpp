@@ -44,10 +44,10 @@ TEST(Frame, HooksRunInContractOrder) {
     Log log;
     loadSmallScene(e, log);
     step(e);
-    Log expected = {"a1.wake",   "a1.enable", "a2.wake",   "a2.enable", "b.wake",    "b.enable",
-                    "c.wake",    "c.enable",  "a1.loaded0", "a2.loaded0", "b.loaded0", "c.loaded0",
-                    "a1.start",  "a2.start",  "b.start",   "c.start",   "a1.tick",   "a2.tick",
-                    "b.tick",    "c.tick"};
+    Log expected = {"a1.wake",   "a1.enable", "a2.wake",  "a2.enable",  "b.wake",
+                    "b.enable",  "c.wake",    "c.enable", "a1.loaded0", "a2.loaded0",
+                    "b.loaded0", "c.loaded0", "a1.start", "a2.start",   "b.start",
+                    "c.start",   "a1.tick",   "a2.tick",  "b.tick",     "c.tick"};
     EXPECT_EQ(log, expected);
     log.clear();
     step(e);
@@ -91,7 +91,8 @@ TEST(Frame, DestroyDuringAnotherTickTakesEffectAtOnce) {
         log.push_back(std::string("handle:") + (handle ? "live" : "empty"));
     };
     step(e);
-    EXPECT_EQ(log, (Log{"killer.tick", "victim.disable", "victim.destroy", "found:no", "handle:empty"}));
+    EXPECT_EQ(log,
+              (Log{"killer.tick", "victim.disable", "victim.destroy", "found:no", "handle:empty"}));
     step(e);  // memory freed at the end of the previous frame; the handle stays safe
     EXPECT_FALSE(handle);
     EXPECT_THROW(handle->name(), MissingReference);
@@ -190,7 +191,8 @@ TEST(Frame, ExceptionInOneComponentLeavesOthersRunning) {
     bool logged = false;
     for (const auto& line : e.trace().lines())
         if (line.find("\"event\":\"log\"") != std::string::npos &&
-            line.find("Probe on 'bad'") != std::string::npos && line.find("boom") != std::string::npos)
+            line.find("Probe on 'bad'") != std::string::npos &&
+            line.find("boom") != std::string::npos)
             logged = true;
     EXPECT_TRUE(logged);
 }
@@ -209,7 +211,8 @@ TEST(Activation, WakeOnFirstActivationAndDisableOnDeactivation) {
     step(e);
     parent.setActive(false);
     parent.setActive(true);
-    EXPECT_EQ(log, (Log{"kid.wake", "kid.enable", "kid.start", "kid.tick", "kid.disable", "kid.enable"}));
+    EXPECT_EQ(
+        log, (Log{"kid.wake", "kid.enable", "kid.start", "kid.tick", "kid.disable", "kid.enable"}));
 }
 
 TEST(Scenes, UnloadDestroysAllButKeptRoots) {
@@ -245,12 +248,13 @@ TEST(Scenes, UnloadDestroysAllButKeptRoots) {
 TEST(Scenes, RefusedSceneKeepsTheRunningOne) {
     Engine e;
     e.setBuildList({{"one", "one"}, {"bad", "bad"}});
-    e.setSceneBuilder([](Engine& eng, const std::string& file) -> std::vector<std::unique_ptr<GameObject>> {
-        if (file == "bad") throw std::runtime_error("bad: /objects/0: broken");
-        std::vector<std::unique_ptr<GameObject>> roots;
-        roots.push_back(eng.makeDetached("first"));
-        return roots;
-    });
+    e.setSceneBuilder(
+        [](Engine& eng, const std::string& file) -> std::vector<std::unique_ptr<GameObject>> {
+            if (file == "bad") throw std::runtime_error("bad: /objects/0: broken");
+            std::vector<std::unique_ptr<GameObject>> roots;
+            roots.push_back(eng.makeDetached("first"));
+            return roots;
+        });
     e.loadScene(0);
     step(e);
     e.loadScene(1);

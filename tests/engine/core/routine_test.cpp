@@ -19,8 +19,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -127,7 +131,8 @@ TEST_F(Routines, WaitingForAnotherRoutineResumesInTheSamePass) {
     probe->startRoutine(outer());
     step(e, 5);
     std::string at = std::to_string(begun + 3);
-    EXPECT_EQ(order, (std::vector<std::string>{"inner done", "outer resumed at " + at, "no wait at " + at}));
+    EXPECT_EQ(order, (std::vector<std::string>{"inner done", "outer resumed at " + at,
+                                               "no wait at " + at}));
 }
 
 TEST_F(Routines, EndWithDeactivationDestroyAndUnloadButNotDisable) {
@@ -197,7 +202,8 @@ TEST_F(Routines, ExceptionInAStepEndsThatRoutineOnly) {
     EXPECT_EQ(e.scheduler().liveCount(), 1u);
     bool logged = false;
     for (const auto& l : e.trace().lines())
-        logged |= l.find("routine broke") != std::string::npos && l.find("Probe on 'host'") != std::string::npos;
+        logged |= l.find("routine broke") != std::string::npos &&
+                  l.find("Probe on 'host'") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
@@ -242,7 +248,8 @@ TEST_F(Routines, InterpolationEndsOnTheFrameAfterReachingOne) {
     GameObject& part = e.createObject("part");
     Quat cocked = eulerToQuat({0, 0, 35});
     RoutineRef r = probe->startRoutine(turnWorldRotation(part, identityQuat(), cocked, 0.1f));
-    EXPECT_GT(angleBetween(part.transform().rotation(), identityQuat()), 0.0f) << "first step at once";
+    EXPECT_GT(angleBetween(part.transform().rotation(), identityQuat()), 0.0f)
+        << "first step at once";
     int frames = 0;
     while (r) {
         step(e);

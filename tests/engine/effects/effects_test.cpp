@@ -25,7 +25,7 @@ void steps(Engine& e, int frames) {
 
 // Records the particle collisions its object's emitter reports.
 class Listener : public ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Listener";
     std::vector<std::pair<long long, std::string>> hits;  // frame, other object
     void onParticleCollision(GameObject& other) override {

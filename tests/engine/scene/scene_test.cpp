@@ -13,7 +13,7 @@ namespace {
 
 // A script component with one field of every kind a scene may set, and operations.
 class Sample : public ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Sample Thing";
     int count = 5;
     float speed = 0;
@@ -123,7 +123,8 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesAndTemplates) {
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->getComponent<Sample>()->count, 11);
     EXPECT_EQ(inner->getComponent<Sample>()->label, "over");
-    EXPECT_EQ(e.findAnyByPath("holder/part/inner")->getComponent<Sample>()->count, 5) << "other copies keep theirs";
+    EXPECT_EQ(e.findAnyByPath("holder/part/inner")->getComponent<Sample>()->count, 5)
+        << "other copies keep theirs";
 }
 
 TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
@@ -144,20 +145,26 @@ TEST_F(SceneFiles, RefusalsNameFileJsonPathAndExpectation) {
          R"({"type": "Sample Thing", "peer": "a/k"}]}]})",
          "scenes/bad.json: /objects/0/components/0/peer: no Sample Thing on 'a/k'"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "offset": [1, 2]}]}]})",
-         "scenes/bad.json: /objects/0/components/0/offset: expected array of 3 numbers, got array of 2"},
-        {R"({"objects": [{"name": "a", "colour": 1}]})", "scenes/bad.json: /objects/0/colour: unknown key"},
+         "scenes/bad.json: /objects/0/components/0/offset: expected array of 3 numbers, got array "
+         "of 2"},
+        {R"({"objects": [{"name": "a", "colour": 1}]})",
+         "scenes/bad.json: /objects/0/colour: unknown key"},
         {R"({"objects": [{"template": "templates/missing.json"}]})",
-         "scenes/bad.json: /objects/0/template: scenes/templates/missing.json: /: cannot open the file"},
+         "scenes/bad.json: /objects/0/template: scenes/templates/missing.json: /: cannot open the "
+         "file"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "list": ["a", 3]}]}]})",
-         "scenes/bad.json: /objects/0/components/0/list: [1]: expected object path (string) or null, got number 3"},
-        {R"({"objects": [{"name": "a"})", "scenes/bad.json: /: not valid JSON: parse error at line 1"},
+         "scenes/bad.json: /objects/0/components/0/list: [1]: expected object path (string) or "
+         "null, got number 3"},
+        {R"({"objects": [{"name": "a"})",
+         "scenes/bad.json: /: not valid JSON: parse error at line 1"},
         {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": "nope", "type": "X", "fields": {}}]}]})",
          "scenes/bad.json: /objects/0/overrides/0/path: no object 'nope' in the template"},
         {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": "inner", "type": "Sample Thing", "fields": {"count": true}}]}]})",
          "scenes/bad.json: /objects/0/overrides/0/fields/count: expected integer, got bool"},
     };
-    write("scenes/templates/part.json",
-          R"({"name": "part", "children": [{"name": "inner", "components": [{"type": "Sample Thing"}]}]})");
+    write(
+        "scenes/templates/part.json",
+        R"({"name": "part", "children": [{"name": "inner", "components": [{"type": "Sample Thing"}]}]})");
     for (const Case& c : cases) {
         write("scenes/bad.json", c.scene);
         std::string got = refusal("scenes/bad.json");
@@ -174,14 +181,16 @@ TEST_F(SceneFiles, HostileTextIsRefusedWithFileAndPointer) {
     } cases[] = {
         {deep, "t.json: /: nested deeper than"},
         {"{\"objects\": [{\"name\": \"\xff\"}]}", "t.json: /: not valid JSON: "},
-        {R"({"objects": [{"name": "a", "position": [1e400, 0, 0]}]})", "t.json: /: not valid JSON: "},
+        {R"({"objects": [{"name": "a", "position": [1e400, 0, 0]}]})",
+         "t.json: /: not valid JSON: "},
         {R"({"objects": [{"name": "a", "position": [1e300, 0, 0]}]})",
          "t.json: /objects/0/position: expected array of 3 numbers"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "count": 1e12}]}]})",
          "t.json: /objects/0/components/0/count: expected integer, got number"},
         {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": 3, "type": "X", "fields": {}}]}]})",
          "t.json: /objects/0/overrides/0: expected {\"path\": string"},
-        {R"({"objects": [{"name": ["a"]}]})", "t.json: /objects/0/name: expected the object's name"},
+        {R"({"objects": [{"name": ["a"]}]})",
+         "t.json: /objects/0/name: expected the object's name"},
         {"", "t.json: /: not valid JSON: "},
     };
     write("scenes/templates/part.json", R"({"name": "part"})");
@@ -206,7 +215,8 @@ TEST_F(SceneFiles, HostileTextIsRefusedWithFileAndPointer) {
 }
 
 TEST_F(SceneFiles, RefusedFileLeavesNothingRunning) {
-    write("scenes/bad.json", R"({"objects": [{"name": "half", "components": [{"type": "Sample Thing"}]},
+    write("scenes/bad.json",
+          R"({"objects": [{"name": "half", "components": [{"type": "Sample Thing"}]},
         {"name": "b", "components": [{"type": "Sample Thing", "target": "nowhere"}]}]})");
     e.loadSceneFile("scenes/bad.json");
     step(e);
@@ -234,12 +244,13 @@ TEST_F(SceneFiles, OperationsByNameWithArguments) {
     EXPECT_FALSE(registry->call(s, "Missing"));
     EXPECT_THROW(registry->call(s, "Name", 3), std::invalid_argument);
     step(e);
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"Fire", "Set 3", "Set 3", "Name abc", "Touch other",
-                                                 "Later begins", "Later ends"}));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"Fire", "Set 3", "Set 3", "Name abc",
+                                                 "Touch other", "Later begins", "Later ends"}));
 }
 
 TEST_F(SceneFiles, BuildListReadAndRefused) {
-    write("build.json", R"([{"name": "menu", "file": "scenes/menu.json"}, {"name": "gun", "file": "g.json"}])");
+    write("build.json",
+          R"([{"name": "menu", "file": "scenes/menu.json"}, {"name": "gun", "file": "g.json"}])");
     auto list = readBuildList((root / "build.json").string());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].name, "gun");

@@ -18,7 +18,7 @@ using enginetest::step;
 namespace {
 
 class Receiver : public ScriptComponent {
-public:
+  public:
     static constexpr std::string_view kType = "Receiver";
     std::vector<std::string> calls;
     void Hit(int n) { calls.push_back("Hit " + std::to_string(n)); }

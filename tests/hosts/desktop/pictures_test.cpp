@@ -472,12 +472,14 @@ namespace {
 TEST(DesktopShare, TheSharedPictureShowsTheGunWithoutTheOnScreenControls) {
     testsupport::TempDir dir{"quindrel-desktop-share"};
     std::ofstream(dir.path / "share.txt") << "10 click Canvas/share\n";
-    HostRun run = runDesktop(
-        {"--root", QUINDREL_ROOT, "--scene", "1", "--size", "540", "960", "--frames", "16",
-         "--settings", (dir.path / "settings.db").string(), "--input",
-         (dir.path / "share.txt").string(), "--screenshot", "14", (dir.path / "after.png").string()},
-        {{"XDG_DATA_HOME", dir.path.string()}, {"ALSOFT_DRIVERS", "null"}}, dir.path);
-    if (run.code == kNoGlContext) GTEST_SKIP() << "no GL ES 2 context can be made here: " << run.err;
+    HostRun run =
+        runDesktop({"--root", QUINDREL_ROOT, "--scene", "1", "--size", "540", "960", "--frames",
+                    "16", "--settings", (dir.path / "settings.db").string(), "--input",
+                    (dir.path / "share.txt").string(), "--screenshot", "14",
+                    (dir.path / "after.png").string()},
+                   {{"XDG_DATA_HOME", dir.path.string()}, {"ALSOFT_DRIVERS", "null"}}, dir.path);
+    if (run.code == kNoGlContext)
+        GTEST_SKIP() << "no GL ES 2 context can be made here: " << run.err;
     ASSERT_EQ(run.code, 0) << run.err;
     fs::path jpeg;
     for (const auto& f : fs::recursive_directory_iterator(dir.path))
