@@ -22,18 +22,11 @@
 #include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
+using testsupport::readAll;
 using testsupport::TempDir;
+using testsupport::writeAll;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The writer's schedule: write number n goes to key n % kKeys with a value made from n, so the
 // checker knows what every acknowledged write left without being told more than n.

@@ -1,9 +1,12 @@
-// A scratch folder of its own for a test, removed with everything in it when the test ends.
+// A scratch folder of its own for a test, removed with everything in it when the test ends, and
+// whole-file reads and writes for what tests put in it.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -24,5 +27,16 @@ struct TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 };
+
+/// A whole file's bytes ("" when it cannot be read).
+inline std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Replaces a file with `bytes`.
+inline void writeAll(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 }  // namespace testsupport

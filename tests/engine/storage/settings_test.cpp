@@ -19,18 +19,11 @@
 
 namespace fs = std::filesystem;
 using engine::Settings;
+using testsupport::readAll;
 using testsupport::TempDir;
+using testsupport::writeAll;
 
 namespace {
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Runs the sqlite3 client on a finished store, as a user inspecting it would.
 std::string sqliteClient(const fs::path& db, const std::string& sql) {
