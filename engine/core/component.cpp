@@ -63,4 +63,10 @@ void Component::stopAllRoutines() {
     if (owner_) engine().scheduler().stopHostedBy(*this);
 }
 
+void Component::leaveTickList() {
+    if (!(phases_ & PhaseTick)) return;
+    phases_ &= static_cast<std::uint8_t>(~PhaseTick);
+    engine().structureDirty_ = true;  // the lists are made again before the next use
+}
+
 }  // namespace engine

@@ -81,6 +81,8 @@ class Component {
     virtual void traceEnabled(bool on);
 
     void setPhases(std::uint8_t phases) { phases_ = phases; }
+    /// Takes the component off the frame-tick list (it has nothing to do each frame).
+    void leaveTickList();
     void addKinds(std::uint8_t bits) { kinds_ |= bits; }
     /// Whether onMoved is called (a collider in a world watches its pose).
     void watchMoves(bool on);
@@ -106,6 +108,11 @@ class ScriptComponent : public Component {
   public:
     ScriptComponent() { setPhases(PhaseTick); }
     bool isScript() const override { return true; }
+
+  protected:
+    /// A script without a frame tick of its own costs nothing each frame: it leaves the tick
+    /// list at its first tick.
+    void onTick() override { leaveTickList(); }
 };
 
 }  // namespace engine

@@ -23,7 +23,8 @@ struct FixtureWorld {
     engine::Engine e;
     engine::Settings* settings = nullptr;
 
-    /// `buildList`: relative to the repository root. `onDevice`: the app answers it runs on a phone.
+    /// `buildList`: relative to the repository root. `onDevice`: the app answers it runs on a
+    /// phone.
     explicit FixtureWorld(const std::string& buildList, bool onDevice = false) {
         e.setAssetRoot(QUINDREL_ROOT);
         quindrel::prepareGame(e, QUINDREL_ROOT);

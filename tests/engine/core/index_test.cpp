@@ -152,3 +152,40 @@ TEST(Handles, HandlesThatOutliveTheirEngineTestEmpty) {
     EXPECT_FALSE(probe);
     EXPECT_THROW(object->name(), engine::MissingReference);
 }
+
+namespace {
+// A script with hooks but no frame tick of its own.
+struct Quiet : engine::ScriptComponent {
+    static constexpr std::string_view kType = "Quiet";
+    int starts = 0, enables = 0, disables = 0;
+    void onStart() override { ++starts; }
+    void onEnable() override { ++enables; }
+    void onDisable() override { ++disables; }
+};
+}  // namespace
+
+TEST(Ticks, AScriptWithoutATickLeavesTheListAndKeepsItsOtherHooks) {
+    engine::Engine e;
+    engine::GameObject& g = e.createObject("g");
+    Quiet& quiet = g.addComponent<Quiet>();
+    int ticks = 0;
+    enginetest::Probe& probe = g.addComponent<enginetest::Probe>();
+    probe.tick = [&] { ++ticks; };
+    enginetest::step(e, 3);
+    quiet.setEnabled(false);
+    quiet.setEnabled(true);
+    g.setActive(false);
+    g.setActive(true);
+    enginetest::step(e, 3);
+    EXPECT_EQ(ticks, 6) << "the scripts beside it still tick every frame";
+    EXPECT_EQ(quiet.starts, 1);
+    EXPECT_EQ(quiet.enables, 3);
+    EXPECT_EQ(quiet.disables, 2);
+    bool ran = false;
+    quiet.startRoutine([](bool& flag) -> engine::Routine {
+        co_await engine::nextFrame();
+        flag = true;
+    }(ran));
+    enginetest::step(e);
+    EXPECT_TRUE(ran) << "its routines still run";
+}
