@@ -2,7 +2,7 @@
 
 #include "tests/support/gun_scene.hpp"
 #include "weapons/revolver/prebacaj.hpp"
-#include "weapons/two_barrel/special_gun.hpp"
+#include "weapons/two_barrel/two_barrel_gun.hpp"
 
 using gametest::GunScene;
 using gametest::kTwoBarrel;

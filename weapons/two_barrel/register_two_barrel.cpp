@@ -1,6 +1,6 @@
 #include "weapons/two_barrel/register_two_barrel.hpp"
 
-#include "weapons/two_barrel/special_gun.hpp"
+#include "weapons/two_barrel/two_barrel_gun.hpp"
 
 namespace quindrel {
 

@@ -1,4 +1,4 @@
-#include "weapons/two_barrel/special_gun.hpp"
+#include "weapons/two_barrel/two_barrel_gun.hpp"
 
 #include <algorithm>
 #include <string>
