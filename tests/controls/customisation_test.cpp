@@ -214,6 +214,17 @@ TEST(Customisation, OutOfRangeChoicesAndKeysChangeAndStoreNothing) {
     }
 }
 
+TEST(Customisation, AnObjectWithNothingToShowASpriteOnStoresNothing) {
+    engine::Engine e;
+    auto& settings = e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+    settings.setInt("bare0", 1);
+    auto& camo = e.createObject("bare").addComponent<quindrel::SaveCamo>();
+    camo.sprites = {"a", "b"};
+    EXPECT_NO_THROW(enginetest::step(e)) << "the stored choice finds no renderer at the start";
+    camo.SaveCamo_(0);
+    EXPECT_EQ(settings.getInt("bare0"), 1) << "a choice that cannot show is not kept";
+}
+
 TEST(Customisation, TheGamesScrollbarOwnsTheNameTheEnginesControlHasAnother) {
     GunScene s(-1);
     const auto& registry = s.e.service<engine::Registry>();
