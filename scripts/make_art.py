@@ -214,6 +214,10 @@ ATLASES = [
         Sprite("sight_1", (0.2, 0.25)),
         Sprite("sight_2", (0.15, 0.25)),
     ]),
+    # The long guns' customisation: the finished inlay a gun scene lays on a stock or receiver,
+    # and the menu's swatches of the same finishes.
+    Atlas("custom_long", 200, [Sprite(f"panel_{i}", (0.9, 0.3)) for i in range(4)]
+          + [Sprite(f"swatch_{i}", (0.6, 0.6)) for i in range(4)]),
 ]
 
 

@@ -40,10 +40,16 @@ bool SaveCamo::show(int index) {
         return false;
     }
     const std::string& name = sprites[static_cast<std::size_t>(index)];
-    if (auto renderer = gameObject().getComponent<engine::SpriteRenderer>())
+    if (auto renderer = gameObject().getComponent<engine::SpriteRenderer>()) {
         renderer->setSprite(name);
-    else
-        gameObject().getComponent<engine::Image>()->setSprite(name);
+    } else if (auto image = gameObject().getComponent<engine::Image>()) {
+        image->setSprite(name);
+    } else {
+        engine().log(describe() + ": no sprite renderer or image to show " + name +
+                         " on; add one to the object",
+                     engine::LogLevel::Warning);
+        return false;
+    }
     return true;
 }
 

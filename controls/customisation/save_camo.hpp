@@ -25,7 +25,8 @@ class SaveCamo : public engine::ScriptComponent {
     void onStart() override;
 
   private:
-    /// Shows sprites[index]; false (a warning) when the index lies outside them.
+    /// Shows sprites[index]; false (a warning) when the index lies outside them or the object
+    /// has nothing to show a sprite on.
     bool show(int index);
     /// The key in use; empty (a warning) when brojPuske lies outside 0 to 8.
     std::string key();

@@ -214,10 +214,87 @@ TEST(Customisation, OutOfRangeChoicesAndKeysChangeAndStoreNothing) {
     }
 }
 
+TEST(Customisation, AnObjectWithNothingToShowASpriteOnStoresNothing) {
+    engine::Engine e;
+    auto& settings = e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
+    settings.setInt("bare0", 1);
+    auto& camo = e.createObject("bare").addComponent<quindrel::SaveCamo>();
+    camo.sprites = {"a", "b"};
+    EXPECT_NO_THROW(enginetest::step(e)) << "the stored choice finds no renderer at the start";
+    camo.SaveCamo_(0);
+    EXPECT_EQ(settings.getInt("bare0"), 1) << "a choice that cannot show is not kept";
+}
+
 TEST(Customisation, TheGamesScrollbarOwnsTheNameTheEnginesControlHasAnother) {
     GunScene s(-1);
     const auto& registry = s.e.service<engine::Registry>();
     ASSERT_TRUE(registry.find("Scrollbar"));
     EXPECT_EQ(registry.find("Scrollbar")->type, std::type_index(typeid(quindrel::Scrollbar)));
     EXPECT_EQ(registry.find("UiScrollbar")->type, std::type_index(typeid(engine::Scrollbar)));
+}
+
+TEST(Customisation, TheLongGunsChoicesShowInTheirScenesAndSurviveARestart) {
+    struct Gun {
+        int scene;
+        const char* name;
+        const char* object;  // the same name in the menu's preview and the gun scene
+        const char* part;    // what the gun scene mounts it on
+        const char* key;
+        int choice;  // each gun its own, so that crossed keys show
+    };
+    const std::vector<Gun> guns = {
+        {gametest::kLauncher, "launcher", "stock camo", "launcher gun/receiver", "stock camo3", 1},
+        {gametest::kTwoBarrel, "two_barrel", "stock camo", "parts/stock", "stock camo4", 2},
+        {gametest::kCarbine, "carbine", "stock camo", "parts/stock", "stock camo5", 3},
+        {gametest::kHunter, "hunter", "grip camo", "parts/grip", "grip camo6", 1}};
+    testsupport::TempDir dir;
+    auto file = dir.path / "settings.db";
+    auto sqlite = [&](engine::Engine& e) {
+        return std::make_unique<engine::SqliteSettings>(e, file);
+    };
+    auto preview = [](GunScene& s, const Gun& g) {
+        return s.e.find(std::string("Canvas/custom/guns/") + g.name + "/preview/" + g.object)
+            ->getComponent<engine::Image>()
+            ->sprite();
+    };
+    auto mounted = [](GunScene& s, const Gun& g) -> std::string {
+        auto piece = s.e.find(std::string(g.part) + "/" + g.object);
+        if (!piece) return "not mounted";
+        return piece->getComponent<engine::SpriteRenderer>()->sprite();
+    };
+    {
+        GunScene s(gametest::kMenu, "", sqlite);
+        s.run(2);
+        for (const Gun& g : guns) {
+            const std::string item = std::string("Canvas/list/viewport/content/") + g.name;
+            ASSERT_TRUE(s.e.find(item + "/customise")) << g.name << " offers its Style button";
+            click(s, item + "/customise");
+            s.run(1);
+            EXPECT_EQ(preview(s, g), "panel_0") << g.name << ": the scene's finish before a choice";
+            click(s, std::string("Canvas/custom/guns/") + g.name + "/camo/swatch " +
+                         std::to_string(g.choice));
+            EXPECT_EQ(preview(s, g), "panel_" + std::to_string(g.choice)) << g.name;
+        }
+        for (const Gun& g : guns) EXPECT_EQ(s.settings().getInt(g.key, -1), g.choice) << g.name;
+        for (const Gun& g : guns) {
+            s.e.loadScene(g.scene);
+            s.run(3);
+            EXPECT_EQ(mounted(s, g), "panel_" + std::to_string(g.choice))
+                << g.name << " in the same run";
+        }
+    }
+    for (const Gun& g : guns) {
+        GunScene s(g.scene, "", sqlite);  // a new run on the same file
+        s.run(3);
+        EXPECT_EQ(mounted(s, g), "panel_" + std::to_string(g.choice))
+            << g.name << " after a restart";
+        EXPECT_FALSE(s.errorsLogged()) << s.logs();
+    }
+    GunScene s(gametest::kMenu, "", sqlite);
+    s.run(2);
+    for (const Gun& g : guns) {
+        click(s, std::string("Canvas/list/viewport/content/") + g.name + "/customise");
+        s.run(1);
+        EXPECT_EQ(preview(s, g), "panel_" + std::to_string(g.choice)) << g.name << " reopened";
+    }
 }
