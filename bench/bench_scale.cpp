@@ -15,54 +15,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/storage/memory_settings.hpp"
 #include "game/prepare_game.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
-namespace {
-
-// Every operator new of this program counts: a frame's allocations are the difference.
-std::size_t allocations = 0;
-
-void* counted(std::size_t size, std::size_t align = 0) {
-    ++allocations;
-    if (size == 0) size = 1;
-    void* p =
-        align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return counted(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return counted(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
@@ -174,13 +129,13 @@ static void BM_CopiesFrame(benchmark::State& state) {
         ++cycles;
     }
     s.settle();
-    std::size_t before = allocations;
+    long long before = testsupport::heapAllocations.load();
     s.tapFrame();
-    double tapAllocs = static_cast<double>(allocations - before);
+    double tapAllocs = static_cast<double>(testsupport::heapAllocations.load() - before);
     s.settle();
-    before = allocations;
+    before = testsupport::heapAllocations.load();
     for (int f = 0; f < 60; ++f) s.e.frame(kDt);
-    double restAllocs = static_cast<double>(allocations - before) / 60;
+    double restAllocs = static_cast<double>(testsupport::heapAllocations.load() - before) / 60;
 
     double perFrame = allSeconds / static_cast<double>(cycles * 30) * 1e6;
     double perTap = tapSeconds / static_cast<double>(cycles) * 1e6;

@@ -16,6 +16,7 @@ namespace {
 // The object's turn about the screen's normal, in radians (counter-clockwise on screen).
 float screenTurn(const GameObject& object) {
     const Quat q = object.transform().rotation();
+    if (q.z == 0 && (q.x == 0 || q.y == 0)) return 0;  // upright, as nearly every image is
     return std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.y * q.y + q.z * q.z));
 }
 

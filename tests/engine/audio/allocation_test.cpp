@@ -2,37 +2,9 @@
 // of this test binary through replaced global allocation functions.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/headless_audio.hpp"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return ::operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/allocation_counter.hpp"
 
 using namespace engine;
 
@@ -54,13 +26,14 @@ TEST(AudioAllocation, MixingSixteenVoicesAllocatesNothing) {
     std::vector<float> block(2 * 480);
     mixer.mix(block.data(), 480);
 
-    long long before = gAllocations.load();
+    long long before = testsupport::heapAllocations.load();
     for (int i = 0; i < 200; ++i) mixer.mix(block.data(), 480);  // 2 s: the short ones end
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testsupport::heapAllocations.load() - before, 0);
     EXPECT_EQ(mixer.playingVoices(), 6) << "the looping ones are left";
 
     e.frame(1.0 / 60.0);  // the engine settles its new objects into the frame order
-    before = gAllocations.load();
+    before = testsupport::heapAllocations.load();
     for (int i = 0; i < 60; ++i) e.frame(1.0 / 60.0);
-    EXPECT_EQ(gAllocations.load() - before, 0) << "frames that mix into the headless device";
+    EXPECT_EQ(testsupport::heapAllocations.load() - before, 0)
+        << "frames that mix into the headless device";
 }

@@ -1,30 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/engine.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "tests/support/probe.hpp"
 
 using namespace engine;
 using enginetest::Probe;
 using enginetest::step;
-
-// Counts heap allocations in this test binary, to show that waits allocate nothing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -234,9 +216,9 @@ TEST_F(Routines, WaitsAllocateNothing) {
     probe->startRoutine(forever(steps));
     probe->startRoutine(waiter(steps));
     step(e, 10);  // warm up the scheduler's lists
-    long before = allocations.load();
+    long before = testsupport::heapAllocations.load();
     step(e, 100);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(testsupport::heapAllocations.load() - before, 0);
     EXPECT_GT(steps, 100);
 }
 
