@@ -24,18 +24,34 @@ inline void* countedAllocation(std::size_t size, std::size_t align = 0) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) { return testsupport::countedAllocation(size); }
-void* operator new[](std::size_t size) { return testsupport::countedAllocation(size); }
+void* operator new(std::size_t size) {
+    return testsupport::countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return testsupport::countedAllocation(size);
+}
 void* operator new(std::size_t size, std::align_val_t a) {
     return testsupport::countedAllocation(size, static_cast<std::size_t>(a));
 }
 void* operator new[](std::size_t size, std::align_val_t a) {
     return testsupport::countedAllocation(size, static_cast<std::size_t>(a));
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
