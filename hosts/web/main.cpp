@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "engine/app/screen_capture.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/render_gl/gl_renderer.hpp"
-#include "engine/ui/ui_control_access.hpp"
 #include "hosts/common/host_run.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_url_opener.hpp"
@@ -114,6 +114,7 @@ void frame(void* arg) {
         h.canvas = canvas;
         screen.setSize(std::max(1, canvas.width), std::max(1, canvas.height));
     }
+    e.setSafeInsets(web::safeInsets());
 
     web::takeInput(e.input());
     const double now = emscripten_get_now();
@@ -144,26 +145,16 @@ void frame(void* arg) {
 }  // namespace
 
 /// The test hook's question: where on the screen (pixels, origin bottom left) a player touches the
-/// object at `path`: a UI control's centre, or the centre of a collider seen through the main
-/// camera. 0 when there is no such object or it can be touched nowhere, 1 with the point given to
-/// the page.
+/// object at `path` (host::screenPointOf). 0 when there is no such object or it can be touched
+/// nowhere, 1 with the point given to the page.
 extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
     if (!pageHost || !path) return 0;
-    engine::Engine& e = pageHost->engine;
-    engine::Ref<engine::GameObject> o = e.findAnyByPath(path);
+    engine::Ref<engine::GameObject> o = pageHost->engine.findAnyByPath(path);
     if (!o) return 0;
-    try {
-        engine::Vec2 at;
-        if (auto control = engine::controlScreenCenter(*o))
-            at = *control;
-        else
-            at = host::scriptWorld().targetPoint(e, *o, "");
-        page_point(at.x, at.y);
-        return 1;
-    } catch (const std::exception& ex) {
-        e.log(std::string("point of '") + path + "': " + ex.what(), engine::LogLevel::Warning);
-        return 0;
-    }
+    const std::optional<engine::Vec2> at = host::screenPointOf(pageHost->engine, *o);
+    if (!at) return 0;
+    page_point(at->x, at->y);
+    return 1;
 }
 
 int main(int argc, char** argv) {
@@ -208,11 +199,12 @@ int main(int argc, char** argv) {
         h.engine.setService(std::make_unique<engine::ScreenCapture>(
             h.engine, std::make_unique<RendererFrameSource>(*h.renderer)));
         // A page's animation frames come late more often than a window's: the queue starts
-        // four buffers (40 ms) ahead so that one late frame does not run it dry.
+        // two buffers (20 ms) ahead so that one late frame does not run it dry.
         engine::OpenAlSettings sound;
-        sound.leadBuffers = 4;
+        sound.leadBuffers = 2;
         engine::installOpenAlAudio(h.engine, sound);
         h.audio = engine::openAlBackend(h.engine);
+        if (h.audio) web::shareSoundContext();
         h.canvas = web::canvasSize();
         h.engine.service<engine::Screen>().setSize(std::max(1, h.canvas.width),
                                                    std::max(1, h.canvas.height));

@@ -14,6 +14,15 @@ constexpr int kEventsPerTake = 64;
 // clang-format off
 EM_JS(int, page_canvas_width, (), { return Module.canvas.width; });
 EM_JS(int, page_canvas_height, (), { return Module.canvas.height; });
+EM_JS(void, page_safe_insets, (float* out), {
+    Module.quindrelPage.safeInsets(HEAPF32, out >> 2);
+});
+// The context Emscripten's OpenAL made (its AL object lives in the module's own scope).
+EM_JS(void, page_share_sound_context, (), {
+    Module.quindrelPage.shareSoundContext(function() {
+        return AL.currentCtx ? AL.currentCtx.audioCtx : null;
+    });
+});
 EM_JS(int, page_take_input, (float* out, int capacity), {
     return Module.quindrelPage.takeInput(HEAPF32, out >> 2, capacity);
 });
@@ -46,6 +55,16 @@ namespace web {
 
 CanvasSize canvasSize() {
     return {page_canvas_width(), page_canvas_height()};
+}
+
+engine::ScreenInsets safeInsets() {
+    std::array<float, 4> in{};
+    page_safe_insets(in.data());
+    return {in[0], in[1], in[2], in[3]};
+}
+
+void shareSoundContext() {
+    page_share_sound_context();
 }
 
 void takeInput(engine::Input& input) {

@@ -1,5 +1,5 @@
 // What the web host asks of its page (hosts/web/page/quindrel.js): the canvas's size, the input
-// queued since the last frame, the scenes' data, orientation, and what the player is shown.
+// queued since the last frame, the safe area, the sound's context, the scenes' data, orientation, and what the player is shown.
 #pragma once
 
 #include <string>
@@ -15,6 +15,13 @@ struct CanvasSize {
     int height = 1;
 };
 CanvasSize canvasSize();
+
+/// How far notches and rounded corners reach into the canvas (the page's safe-area insets), in
+/// device pixels.
+engine::ScreenInsets safeInsets();
+
+/// Hands the page the sound's Web Audio context, for the page to resume on the player's gestures.
+void shareSoundContext();
 
 /// Feeds the touches, back presses and accelerometer readings the page queued into `input`.
 void takeInput(engine::Input& input);

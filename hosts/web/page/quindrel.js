@@ -1,6 +1,8 @@
 // The page's side of quindrel-web: it loads the code and the scenes' data with a loading bar,
 // sizes the canvas to the page in device pixels, queues touches, keys, the back gesture and
-// device motion for the game's next frame, and shows the game's end. Options come from the
+// device motion for the game's next frame, hands the game the screen's safe area, wakes the
+// sound on the player's gestures, offers a new version from the menu, and shows the game's end.
+// Options come from the
 // address: ?scene=N (or a scene file), ?trace=1 (the trace in window.quindrel.trace, for tests).
 "use strict";
 
@@ -14,7 +16,10 @@
 
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0, offered: [],
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], sound: null, log: [], ended: false, backs: 0, offered: [],
+    scene: null, updateOffered: false,
+    // The game's Web Audio context once its sound is open (web_page.cpp hands it over).
+    audioContext: () => null,
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
     pointOf(path) {
       if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
@@ -99,11 +104,20 @@
   }
 
   // The canvas's drawing buffer follows its box, in device pixels, so it is sharp on dense screens.
+  // The safe area's insets (notches, rounded corners) come from the CSS environment through an
+  // empty box padded by them, in device pixels: left, bottom, right, top.
+  const safe = document.createElement("div");
+  safe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;padding:" +
+    "env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)";
+  document.body.appendChild(safe);
+  let insets = [0, 0, 0, 0];
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const r = canvas.getBoundingClientRect();
     const w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+    const css = getComputedStyle(safe);
+    insets = ["paddingLeft", "paddingBottom", "paddingRight", "paddingTop"].map((k) => (parseFloat(css[k]) || 0) * dpr);
   }
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);
@@ -117,9 +131,12 @@
             canvas.height - ((e.clientY - r.top) * canvas.height) / r.height];
   }
   const fingers = new Set();
+  let touchedAt = null;
   canvas.addEventListener("pointerdown", (e) => {
     if (e.pointerType === "mouse" && e.button !== 0) return;
     firstGesture(e);
+    wakeSound();
+    touchedAt = e.timeStamp;
     canvas.setPointerCapture(e.pointerId);
     fingers.add(e.pointerId);
     push(DOWN, e.pointerId, ...point(e), 0);
@@ -130,6 +147,7 @@
   });
   for (const [type, kind] of [["pointerup", UP], ["pointercancel", CANCEL]]) {
     canvas.addEventListener(type, (e) => {
+      wakeSound(); // some browsers let sound start only when a touch ends
       if (!fingers.delete(e.pointerId)) return;
       push(kind, e.pointerId, ...point(e), 0);
     });
@@ -145,6 +163,7 @@
   const accel = () => push(ACCEL, 0, ...(shaking ? SHAKEN : motion));
   window.addEventListener("keydown", (e) => {
     firstGesture(e);
+    wakeSound();
     if (e.key === "Escape") { push(BACK, 0, 0, 0, 0); e.preventDefault(); }
     else if (e.key === " " && !e.repeat) { shaking = true; accel(); e.preventDefault(); }
   });
@@ -172,9 +191,17 @@
     holdHistory();
   });
 
+  // Browsers let sound start only from a gesture's own handler. The page's pointer handler keeps
+  // the mouse events that the sound library waits for from coming, so the page resumes the
+  // context itself, on every gesture until it runs (a resume refused or a context suspended
+  // again by the browser gets the next gesture).
+  function wakeSound() {
+    const context = hook.audioContext();
+    if (context && context.state !== "running") context.resume().catch(() => {});
+  }
+
   // What only a gesture may start: the history entry, motion permission (asked by some phone
-  // browsers), full screen on touch screens. Emscripten's OpenAL resumes its audio context on
-  // the same gesture.
+  // browsers), full screen on touch screens.
   let gestured = false;
   function firstGesture(e) {
     if (gestured) return;
@@ -201,7 +228,13 @@
       queue.splice(0, n * 5);
       return n;
     },
-    sceneData,
+    sceneData(file) {
+      const state = sceneData(file);
+      if (state === 1 && hook.scene !== file) { hook.scene = file; sceneOpened(); }
+      return state;
+    },
+    shareSoundContext(get) { hook.audioContext = get; },
+    safeInsets(heap, at) { for (let i = 0; i < 4; ++i) heap[at + i] = insets[i]; },
     lockOrientation(landscape) {
       if (screen.orientation && screen.orientation.lock)
         screen.orientation.lock(landscape ? "landscape" : "portrait").catch(() => {});
@@ -220,7 +253,11 @@
           navigator.serviceWorker.ready.then((r) => r.active && r.active.postMessage("fill"));
       }
     },
-    touchToSound(frames) { hook.touchToSound.push(frames); },
+    touchToSound(frames) {
+      hook.touchToSound.push(frames);
+      if (touchedAt !== null) hook.touchToQueueMs.push(performance.now() - touchedAt);
+      touchedAt = null;
+    },
     showEnded() { hook.ended = true; showPanel("ended"); },
     showError(why) { $("error-text").textContent = why; showPanel("error"); },
     openTab(url) { window.open(url, "_blank", "noopener"); },
@@ -290,8 +327,42 @@
   });
   showPanel("loading");
 
-  if ("serviceWorker" in navigator && params.get("offline") !== "0")
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline play:", e));
+  // A new version: its worker installs beside the running one and waits. The menu says so and
+  // offers to restart into it; a gun scene is never interrupted (the offer waits for the menu),
+  // and until the player restarts the old worker goes on serving the old version's files.
+  let registration = null, restarting = false, lastCheck = 0;
+  const inMenu = () => siteList && hook.scene === siteList.build[0];
+  function offerUpdate() {
+    const ready = registration && registration.waiting && navigator.serviceWorker.controller;
+    hook.updateOffered = Boolean(ready && inMenu());
+    $("update").hidden = !hook.updateOffered;
+  }
+  function sceneOpened() {
+    offerUpdate();
+    // A game kept open for long looks for a new version when it comes back to the menu.
+    if (inMenu() && registration && performance.now() - lastCheck > 60000) {
+      lastCheck = performance.now();
+      registration.update().catch(() => {});
+    }
+  }
+  $("restart").addEventListener("click", () => {
+    if (!registration || !registration.waiting) return location.reload();
+    restarting = true;
+    registration.waiting.postMessage("take over");
+    setTimeout(() => location.reload(), 3000); // should the new worker never take over
+  });
+  if ("serviceWorker" in navigator && params.get("offline") !== "0") {
+    navigator.serviceWorker.addEventListener("controllerchange", () => { if (restarting) location.reload(); });
+    navigator.serviceWorker.register("sw.js").then((r) => {
+      registration = r;
+      lastCheck = performance.now();
+      r.addEventListener("updatefound", () => {
+        const w = r.installing;
+        if (w) w.addEventListener("statechange", offerUpdate);
+      });
+      offerUpdate();
+    }).catch((e) => console.warn("no offline play:", e));
+  }
 
   const script = document.createElement("script");
   script.src = "quindrel-web.js";
