@@ -9,7 +9,10 @@ opens a scene names it). Files that several scenes use go in a pack of their own
 of scenes that use them, so that a scene fetches only what it uses and fetches it once; the build
 list and the default font go in the core pack the page loads before the game starts. Fonts are
 cut down to the Latin, punctuation, currency, arrow and shape characters (pyftsubset, Debian's
-fonttools). A pack's name carries a digest of its bytes, so that a cached pack is never one of
+fonttools). Images are cut to at most 256 colours (pngquant, where it keeps them close to the
+drawing), a third of their size, and sounds are packed as Ogg Vorbis (oggenc, Debian's vorbis-tools) under
+their own names, an eighth of their size, as the game tells a sound's encoding by its bytes; the
+desktop keeps the full sheets and sounds. A pack's name carries a digest of its bytes, so that a cached pack is never one of
 another version.
 
 Every file that compresses well gets a gzip twin beside it (NAME.gz), for a server to send as
@@ -87,6 +90,29 @@ def subset_font(path, scratch):
     return cut
 
 
+def quantise_png(path, scratch):
+    """The image in at most 256 colours with alpha, or the image itself where pngquant is missing
+    or cannot keep it close enough to the original."""
+    cut = os.path.join(scratch, os.path.basename(path))
+    try:
+        result = subprocess.run(["pngquant", "--quality=75-98", "--speed=1", "--strip", "--force",
+                                 "--output", cut, path], stderr=subprocess.DEVNULL, check=False)
+    except FileNotFoundError:
+        return path
+    return cut if result.returncode == 0 and os.path.getsize(cut) < os.path.getsize(path) else path
+
+
+def encode_sound(path, scratch):
+    """The WAV file as Ogg Vorbis, or the file itself where oggenc is missing or fails."""
+    out = os.path.join(scratch, os.path.basename(path) + ".ogg")
+    try:
+        result = subprocess.run(["oggenc", "--quiet", "--quality=4", "--output=" + out, path],
+                                stderr=subprocess.DEVNULL, check=False)
+    except FileNotFoundError:
+        return path
+    return out if result.returncode == 0 and os.path.getsize(out) < os.path.getsize(path) else path
+
+
 def write_pack(root, out, pack, files):
     """One file holding the others back to back; the index says where each one starts."""
     entries, offset = [], 0
@@ -98,6 +124,12 @@ def write_pack(root, out, pack, files):
             if name.endswith(".ttf"):
                 os.makedirs(scratch, exist_ok=True)
                 path = subset_font(path, scratch)
+            elif name.endswith(".png"):
+                os.makedirs(scratch, exist_ok=True)
+                path = quantise_png(path, scratch)
+            elif name.endswith(".wav"):
+                os.makedirs(scratch, exist_ok=True)
+                path = encode_sound(path, scratch)
             with open(path, "rb") as g:
                 data = g.read()
             f.write(data)

@@ -328,7 +328,7 @@ describe("the page as a phone player meets it", () => {
     const at = await page.evaluate(() => window.quindrel.pointOf("launcher ammo/grenade"));
     assert.ok(at && at.x > 0 && at.x < 360 && at.y > 0 && at.y < 640, `on the screen: ${JSON.stringify(at)}`);
     await page.touchscreen.tap(at.x, at.y);
-    await traced(page, { event: "sound", object: "load sound" });
+    await traced(page, { event: "clip", object: "grenade shell", clip: "launcherAmmoIn" });
     await context.close();
   });
 

@@ -110,14 +110,14 @@
   safe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;padding:" +
     "env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)";
   document.body.appendChild(safe);
-  let insets = [0, 0, 0, 0];
+  const safeStyle = getComputedStyle(safe);
+  const insets = () => ["paddingLeft", "paddingBottom", "paddingRight", "paddingTop"].map(
+    (k) => (parseFloat(safeStyle[k]) || 0) * (window.devicePixelRatio || 1));
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const r = canvas.getBoundingClientRect();
     const w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
-    const css = getComputedStyle(safe);
-    insets = ["paddingLeft", "paddingBottom", "paddingRight", "paddingTop"].map((k) => (parseFloat(css[k]) || 0) * dpr);
   }
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);
@@ -234,7 +234,8 @@
       return state;
     },
     shareSoundContext(get) { hook.audioContext = get; },
-    safeInsets(heap, at) { for (let i = 0; i < 4; ++i) heap[at + i] = insets[i]; },
+    // Read each frame: a phone turned or a browser's bar shown changes them without a resize.
+    safeInsets(heap, at) { heap.set(insets(), at); },
     lockOrientation(landscape) {
       if (screen.orientation && screen.orientation.lock)
         screen.orientation.lock(landscape ? "landscape" : "portrait").catch(() => {});
