@@ -39,7 +39,8 @@ class RendererFrameSource : public engine::FrameSource {
     const engine::GlRenderer& renderer_;
 };
 
-/// Everything one page's game holds; it lives as long as the page, in main's frame.
+/// Everything one page's game holds; it lives as long as the page (main returns while the page's
+/// animation frames go on).
 struct WebHost {
     engine::Engine engine;
     std::unique_ptr<host::HostRun> run;
@@ -167,7 +168,9 @@ int main(int argc, char** argv) {
     }
     options.root = "/";
 
-    WebHost h;
+    // Never destroyed: the game ends with the page. (Kept out of main's frame: a frame unwound by
+    // WebAssembly exceptions would destroy it under the running loop.)
+    static WebHost h;
     pageHost = &h;
     h.engine.setLogOutput(&std::cerr);
 
@@ -209,14 +212,14 @@ int main(int argc, char** argv) {
         h.engine.service<engine::Screen>().setSize(std::max(1, h.canvas.width),
                                                    std::max(1, h.canvas.height));
         h.engine.setDrawer(
-            [&h](engine::Engine&) { h.renderer->draw(h.canvas.width, h.canvas.height); });
+            [](engine::Engine&) { h.renderer->draw(h.canvas.width, h.canvas.height); });
         h.run->start();
     } catch (const std::exception& ex) {
         web::showError(ex.what());
         return 1;
     }
 
-    // 0 frames a second: the browser's animation frames; main's frame stays for the page's life.
-    emscripten_set_main_loop_arg(frame, &h, 0, 1);
+    // 0 frames a second: the browser's animation frames, after main has returned.
+    emscripten_set_main_loop_arg(frame, &h, 0, 0);
     return 0;
 }

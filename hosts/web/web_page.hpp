@@ -1,5 +1,6 @@
 // What the web host asks of its page (hosts/web/page/quindrel.js): the canvas's size, the input
-// queued since the last frame, the safe area, the sound's context, the scenes' data, orientation, and what the player is shown.
+// queued since the last frame, the safe area, the sound's context, the scenes' data, orientation,
+// and what the player is shown.
 #pragma once
 
 #include <string>

@@ -347,8 +347,8 @@ describe("the page as a phone player meets it", () => {
       if (names.length !== 1) return false;
       const cached = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
       return files.every((f) => cached.includes(f));
-    }, Object.values(list.packs).map((p) => "/" + p.file), { timeout: 60000, polling: 250 });
-    const asked = site.requests.slice(from);
+    }, ["/", "/index.html", "/quindrel-web.wasm", ...Object.values(list.packs).map((p) => "/" + p.file)], { timeout: 60000, polling: 250 });
+    const asked = site.requests.slice(from).map((p) => (p === "/" ? "/index.html" : p)); // one file
     const twice = asked.filter((p, i) => asked.indexOf(p) !== i);
     assert.deepEqual(twice, [], "no file is fetched twice");
     assert.ok(asked.slice(0, beforeFrame).every((p) => !p.endsWith(".pack") || list.scenes[list.build[0]].concat("core").some((n) => "/" + list.packs[n].file === p)),

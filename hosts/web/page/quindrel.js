@@ -248,10 +248,12 @@
       if (hook.firstFrameAt === null) {
         hook.firstFrameAt = performance.now();
         showPanel(null);
+        // The worker caches the rest of the site now that the game has drawn.
+        const fill = { fill: location.href };
         if (navigator.serviceWorker && navigator.serviceWorker.controller)
-          navigator.serviceWorker.controller.postMessage("fill");
+          navigator.serviceWorker.controller.postMessage(fill);
         else if (navigator.serviceWorker)
-          navigator.serviceWorker.ready.then((r) => r.active && r.active.postMessage("fill"));
+          navigator.serviceWorker.ready.then((r) => r.active && r.active.postMessage(fill));
       }
     },
     touchToSound(frames) {

@@ -39,11 +39,18 @@ self.addEventListener("fetch", (event) => {
 self.addEventListener("message", (event) => {
   if (event.data === "take over") {
     self.skipWaiting();
-  } else if (event.data === "fill") {
+  } else if (event.data && event.data.fill) {
     event.waitUntil(caches.open(VERSION).then(async (cache) => {
+      // What the page fetched is in the browser's cache: taken from there, not fetched again. The
+      // page itself is there under the address it was opened at (its options included), and is
+      // kept for every address of the page.
+      const pages = ["./", "index.html"];
+      if (!(await cache.match("index.html"))) {
+        const page = await fetch(new Request(event.data.fill, { cache: "force-cache" })).catch(() => null);
+        if (page && page.ok) for (const name of pages) await cache.put(name, page.clone());
+      }
       for (const file of CORE.concat(REST)) {
-        if (await cache.match(file)) continue;
-        // What the page fetched is in the browser's cache: taken from there, not fetched again.
+        if (pages.includes(file) || (await cache.match(file))) continue;
         await cache.add(new Request(file, { cache: "force-cache" })).catch(() => {});
       }
     }));
