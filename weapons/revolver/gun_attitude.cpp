@@ -22,7 +22,8 @@ engine::Quat attitudeOnGun(const engine::GameObject& part) {
 engine::Routine turnOnGun(engine::GameObject& part, engine::Quat from, engine::Quat to,
                           float time) {
     return engine::interpolate(part.engine(), time, [target = part.ref(), from, to](float t) {
-        if (target) target->transform().setRotation(gunRotation(*target) * engine::nlerp(from, to, t));
+        if (target)
+            target->transform().setRotation(gunRotation(*target) * engine::nlerp(from, to, t));
     });
 }
 

@@ -12,7 +12,6 @@ engine::Quat attitudeOnGun(const engine::GameObject& part);
 
 /// Turns the part from `from` to `to` against its parent in `time` seconds (nlerp), following
 /// the parent's own turn at every step.
-engine::Routine turnOnGun(engine::GameObject& part, engine::Quat from, engine::Quat to,
-                          float time);
+engine::Routine turnOnGun(engine::GameObject& part, engine::Quat from, engine::Quat to, float time);
 
 }  // namespace quindrel
