@@ -24,9 +24,10 @@ void SpecialGun::onStart() {
     engine::AnimationState* open = anim ? anim->findState("cev open") : nullptr;
     animLenght = open ? open->length() : 0;
     if (!text || !open)
-        engine().log("SpecialGun on '" + gameObject().path() +
-                         "': the scene lacks the label \"Canvas/status/Text\" or the clip \"cev open\"",
-                     engine::LogLevel::Warning);
+        engine().log(
+            "SpecialGun on '" + gameObject().path() +
+                "': the scene lacks the label \"Canvas/status/Text\" or the clip \"cev open\"",
+            engine::LogLevel::Warning);
 }
 
 void SpecialGun::onTick() {
