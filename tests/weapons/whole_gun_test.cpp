@@ -80,8 +80,8 @@ TEST(WholeGun, SpentCasesFallAndAreHeard) {
         SCOPED_TRACE("hunting revolver: its six at the reload");
         GunScene s(gametest::kHunter, "30 click Canvas/status/reload button\n");
         s.runTo(31 + 70);
-        EXPECT_EQ(s.e.find("parts/shells")->getComponent<engine::ParticleEmitter>()->particleCount(),
-                  6u);
+        EXPECT_EQ(
+            s.e.find("parts/shells")->getComponent<engine::ParticleEmitter>()->particleCount(), 6u);
         s.run(200);
         EXPECT_GE(casesHeard(s), 6u);
     }
@@ -97,24 +97,39 @@ TEST(WholeGun, TriggerAndHammerComeToRestOnATiltingGun) {
         engine::Vec3 trigger, hammer;
     };
     const Case cases[] = {
-        {"carbine: trigger let go as the shot tilts the gun", gametest::kCarbine,
-         "20 tap parts/trigger\n40 down parts/trigger\n44 up\n", {}, {}},
-        {"hunting revolver: trigger let go as the shot tilts the gun", gametest::kHunter,
-         "20 tap parts/trigger\n40 down parts/trigger\n44 up\n", {}, {}},
-        {"hunting revolver: a second shot while the first still tilts the gun", gametest::kHunter,
-         "20 tap parts/trigger\n44 tap parts/trigger\n", {}, {}},
-        {"carbine: trigger touched while the reload tilts the gun", gametest::kCarbine,
+        {"carbine: trigger let go as the shot tilts the gun",
+         gametest::kCarbine,
+         "20 tap parts/trigger\n40 down parts/trigger\n44 up\n",
+         {},
+         {}},
+        {"hunting revolver: trigger let go as the shot tilts the gun",
+         gametest::kHunter,
+         "20 tap parts/trigger\n40 down parts/trigger\n44 up\n",
+         {},
+         {}},
+        {"hunting revolver: a second shot while the first still tilts the gun",
+         gametest::kHunter,
+         "20 tap parts/trigger\n44 tap parts/trigger\n",
+         {},
+         {}},
+        {"carbine: trigger touched while the reload tilts the gun",
+         gametest::kCarbine,
          "20 click Canvas/status/reload button\n60 down parts/trigger\n64 up\n"
          "120 down parts/trigger\n",
-         {0, 0, -25}, {}},
-        {"carbine: hammer touched while the reload tilts the gun", gametest::kCarbine,
-         "20 click Canvas/status/reload button\n100 tap parts/hammer\n", {0, 0, -20}, {0, 0, 35}},
+         {0, 0, -25},
+         {}},
+        {"carbine: hammer touched while the reload tilts the gun",
+         gametest::kCarbine,
+         "20 click Canvas/status/reload button\n100 tap parts/hammer\n",
+         {0, 0, -20},
+         {0, 0, 35}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GunScene s(c.scene, c.script);
         s.run(400);
-        // Within what float rounding of an angle allows; the faults this catches were 0.39° and more.
+        // Within what float rounding of an angle allows; the faults this catches were 0.39° and
+        // more.
         EXPECT_NEAR(offTheGun(s, "parts/trigger", c.trigger), 0, 0.1f);
         EXPECT_NEAR(offTheGun(s, "parts/hammer", c.hammer), 0, 0.1f);
     }
@@ -176,8 +191,9 @@ TEST(WholeGun, MissingCaseEmitterOrLabelIsPassedOver) {
         EXPECT_FALSE(s.errorsLogged()) << s.logs();
     }
     {
-        GunScene s(gametest::kLauncher,
-                   "20 tap launcher ammo/grenade via camera options\n60 tap launcher gun/receiver\n");
+        GunScene s(
+            gametest::kLauncher,
+            "20 tap launcher ammo/grenade via camera options\n60 tap launcher gun/receiver\n");
         s.run(30);
         s.e.destroy(*s.e.find("Canvas/status/Text"));
         s.run(60);
