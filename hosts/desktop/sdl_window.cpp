@@ -103,4 +103,40 @@ std::string SdlWindow::glDescription() const {
     return text(GL_RENDERER) + ", " + text(GL_VERSION);
 }
 
+bool pumpEvents(SdlWindow& window, DesktopInput& input, engine::Input& in, engine::Screen& screen,
+                Viewport& view, Accelerometer* sensor) {
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (input.handle(ev, in, view, sensor != nullptr)) {
+            case DesktopInput::Request::Quit:
+                open = false;
+                break;
+            case DesktopInput::Request::Resized:
+                view = window.viewport();
+                screen.setSize(view.pixelWidth, view.pixelHeight);
+                break;
+            case DesktopInput::Request::TurnWindow:
+                window.setSize(view.windowHeight, view.windowWidth);
+                break;
+            case DesktopInput::Request::None:
+                break;
+        }
+    }
+    if (sensor) {
+        input.setSensorReading(sensor->read());
+        in.setAcceleration(input.acceleration());
+    }
+    return open;
+}
+
+host::ScriptWorld windowScriptWorld(SdlWindow& window) {
+    host::ScriptWorld world = host::scriptWorld();
+    world.setScreen = [&window](engine::Engine& e, int w, int h) {
+        window.setSize(w, h);
+        e.service<engine::Screen>().setSize(w, h);
+    };
+    return world;
+}
+
 }  // namespace desktop

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/app/screen.hpp"
+#include "hosts/common/host_world.hpp"
 #include "hosts/desktop/desktop_input.hpp"
 
 namespace desktop {
@@ -53,5 +55,15 @@ class SdlWindow {
     SDL_GLContext context_ = nullptr;
     bool vsync_ = false;
 };
+
+/// Takes the window's waiting events: input into `in`, a resize into `view` and the screen, the
+/// turn key into a window of the other shape. In play (`sensor` given) the mouse, keys and the
+/// machine's accelerometer stand in for a phone's. False when the window is closed.
+bool pumpEvents(SdlWindow& window, DesktopInput& input, engine::Input& in, engine::Screen& screen,
+                Viewport& view, Accelerometer* sensor);
+
+/// The input scripts' reach into the game, with `screen W H` turning the window too (the
+/// resize event that follows agrees).
+host::ScriptWorld windowScriptWorld(SdlWindow& window);
 
 }  // namespace desktop

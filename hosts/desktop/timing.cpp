@@ -13,15 +13,16 @@
 
 namespace desktop {
 
-namespace {
-
-// A touch whose sound has not come within this many frames made none.
-constexpr long long kSoundWaitFrames = 30;
-
-}  // namespace
-
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void FrameTimes::add(Clock::time_point start, Clock::time_point framed, Clock::time_point finished,
+                     Clock::time_point presented, Clock::duration writing) {
+    whole.add(ms(presented - start - writing));
+    game.add(ms(framed - start));
+    drawing.add(ms(finished - framed - writing));
+    presenting.add(ms(presented - finished));
 }
 
 double processAgeSeconds() {
@@ -47,28 +48,6 @@ void Durations::add(double v) {
     total += v;
     lowest = std::min(lowest, v);
     highest = std::max(highest, v);
-}
-
-void TouchToSound::frame(engine::Engine& e, const engine::OpenAlBackend& audio,
-                         long long advancesBefore) {
-    const long long now = e.frameCount();
-    if (pendingFrame == 0) {
-        for (const engine::Touch& t : e.input().allTouches())
-            if (t.phase == engine::TouchPhase::Began) pendingFrame = now;
-    }
-    const engine::OpenAlStats& s = audio.stats();
-    waitingFrames += s.waitingFrames;
-    if (pendingFrame == 0) return;
-    if (s.advances > advancesBefore && s.lastOnsetAdvance == s.advances) {
-        long long d = now - pendingFrame;
-        ++measured;
-        total += d;
-        highest = std::max(highest, d);
-        pendingFrame = 0;
-    } else if (now - pendingFrame > kSoundWaitFrames) {
-        ++silent;
-        pendingFrame = 0;
-    }
 }
 
 void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
@@ -102,7 +81,7 @@ void printTiming(const SdlWindow& window, double processAtMain, Clock::duration 
                      static_cast<double>(usage.ru_maxrss) / 1024);
 }
 
-void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames) {
+void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t, long long frames) {
     const auto& cfg = audio.settings();
     const auto& s = audio.stats();
     double rate = cfg.sampleRate;

@@ -6,6 +6,7 @@
 
 #include "engine/audio/openal_backend.hpp"
 #include "engine/core/engine.hpp"
+#include "hosts/common/window_host.hpp"
 #include "hosts/desktop/sdl_window.hpp"
 
 namespace desktop {
@@ -29,16 +30,10 @@ struct Durations {
 /// the GL work run to its end, and presenting the frame to the window system.
 struct FrameTimes {
     Durations whole, game, drawing, presenting;
-};
-
-/// Frames from a touch's beginning to the first sound queued after it.
-struct TouchToSound {
-    long long pendingFrame = 0;
-    long long measured = 0, silent = 0, total = 0, highest = 0;
-    double waitingFrames = 0;
-
-    /// Called after each frame with the mixer's advance count from before it.
-    void frame(engine::Engine& e, const engine::OpenAlBackend& audio, long long advancesBefore);
+    /// One frame from its start to the game's step done, the GL work finished and the frame
+    /// presented; `writing` (screenshots) is no frame time.
+    void add(Clock::time_point start, Clock::time_point framed, Clock::time_point finished,
+             Clock::time_point presented, Clock::duration writing);
 };
 
 /// Prints the GL context, the time to the first frame, the frame times and the peak resident
@@ -46,6 +41,6 @@ struct TouchToSound {
 void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
                  Clock::duration mainToFirst, const FrameTimes& frames);
 /// Prints the sound device, the queue's figures and the touch-to-sound delay on standard error.
-void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames);
+void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t, long long frames);
 
 }  // namespace desktop

@@ -2,84 +2,36 @@
 // device motion from the page (page/quindrel.js), Web Audio through Emscripten's OpenAL and
 // settings in localStorage. The page's animation frames drive the frame step.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/app/application.hpp"
-#include "engine/app/screen.hpp"
-#include "engine/app/screen_capture.hpp"
-#include "engine/audio/openal_backend.hpp"
-#include "engine/render_gl/gl_renderer.hpp"
 #include "hosts/common/host_run.hpp"
+#include "hosts/common/window_host.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_url_opener.hpp"
 
 namespace {
-
-constexpr double kLongestFrame = 0.1;
-// A touch whose sound has not come within this many frames made none.
-constexpr long long kSoundWaitFrames = 30;
-
-/// Screen capture reads the frame the renderer drew last (at the end of the frame, before the
-/// browser composites it).
-class RendererFrameSource : public engine::FrameSource {
-  public:
-    explicit RendererFrameSource(const engine::GlRenderer& renderer) : renderer_(renderer) {}
-    engine::RgbImage readFrame(int width, int height) override {
-        return renderer_.readPixels(width, height);
-    }
-
-  private:
-    const engine::GlRenderer& renderer_;
-};
 
 /// Everything one page's game holds; it lives as long as the page (main returns while the page's
 /// animation frames go on).
 struct WebHost {
     engine::Engine engine;
     std::unique_ptr<host::HostRun> run;
-    std::unique_ptr<engine::GlRenderer> renderer;
-    engine::OpenAlBackend* audio = nullptr;
+    host::WindowServices services;
     web::CanvasSize canvas;
+    host::TurnFollower turn;
+    host::TouchToSound touchToSound;
     double lastFrame = 0;
-    long long touchFrame = 0;  ///< the frame of a touch still waiting for its sound; 0: none
-    std::pair<int, int> turnAsked{0, 0};
     bool waitedForData = false;
 };
-
-// The page's one game, for the test hook below (the engine instance is the one global there is).
-WebHost* pageHost = nullptr;
-
-// clang-format off
-EM_JS(void, page_point, (float x, float y), { Module.quindrelPage.point = [x, y]; });
-// clang-format on
 
 void stop(bool ended) {
     emscripten_cancel_main_loop();
     if (ended) web::showEnded();
-}
-
-// The frames from a touch's beginning to the first sound onset queued after it.
-void countTouchToSound(WebHost& h, long long advancesBefore) {
-    engine::Engine& e = h.engine;
-    const long long now = e.frameCount();
-    if (h.touchFrame == 0)
-        for (const engine::Touch& t : e.input().allTouches())
-            if (t.phase == engine::TouchPhase::Began) h.touchFrame = now;
-    if (h.touchFrame == 0 || !h.audio) return;
-    const engine::OpenAlStats& s = h.audio->stats();
-    if (s.advances > advancesBefore && s.lastOnsetAdvance == s.advances) {
-        web::touchToSound(now - h.touchFrame);
-        h.touchFrame = 0;
-    } else if (now - h.touchFrame > kSoundWaitFrames) {
-        h.touchFrame = 0;
-    }
 }
 
 void frame(void* arg) {
@@ -101,62 +53,46 @@ void frame(void* arg) {
         }
     }
 
+    // The game may fix an orientation the page is not in: the browser is asked to turn, and the
+    // screen stays the canvas's shape, as a page cannot turn itself.
     auto& screen = e.service<engine::Screen>();
     const web::CanvasSize canvas = web::canvasSize();
-    const std::pair<int, int> wanted{screen.width(), screen.height()};
-    const bool gameTurned = wanted != std::pair{h.canvas.width, h.canvas.height};
-    if (gameTurned && wanted != h.turnAsked) {
-        // The game fixed an orientation the page is not in: the browser is asked to turn; the
-        // screen stays the canvas's shape, as a page cannot turn itself.
-        h.turnAsked = wanted;
-        web::lockOrientation(screen.orientation());
-    }
-    if (gameTurned || canvas.width != h.canvas.width || canvas.height != h.canvas.height) {
+    const bool turned = h.turn.turnAsked(screen, h.canvas.width, h.canvas.height).has_value();
+    if (turned) web::lockOrientation(screen.orientation());
+    if (turned || canvas.width != h.canvas.width || canvas.height != h.canvas.height ||
+        screen.width() != h.canvas.width || screen.height() != h.canvas.height) {
         h.canvas = canvas;
         screen.setSize(std::max(1, canvas.width), std::max(1, canvas.height));
     }
     e.setSafeInsets(web::safeInsets());
 
     web::takeInput(e.input());
-    const double now = emscripten_get_now();
-    double dt = h.run->options().dt;
     // The first frame, and the first after waiting for data, step by the fixed dt: the wait is
     // no game time.
-    if (e.frameCount() > 0 && !h.waitedForData)
-        dt = std::clamp((now - h.lastFrame) / 1000.0, 0.0, kLongestFrame);
+    const double now = emscripten_get_now();
+    const double dt =
+        h.waitedForData ? h.run->options().dt
+                        : host::realFrameTime(e, (now - h.lastFrame) / 1000.0, h.run->options().dt);
     h.lastFrame = now;
     h.waitedForData = false;
 
-    const long long advancesBefore = h.audio ? h.audio->stats().advances : 0;
+    const engine::OpenAlBackend* audio = h.services.audio;
+    const long long advancesBefore = audio ? audio->stats().advances : 0;
     const bool going = h.run->step(dt);
-    web::SoundCounts sound;
-    if (h.audio)
-        sound = {h.audio->stats().underruns, h.audio->stats().flushes,
-                 h.audio->stats().waitingFrames};
-    web::frameDone(e.frameCount(), emscripten_get_now() - now, sound);
+    web::frameDone(e.frameCount(), emscripten_get_now() - now,
+                   audio ? audio->stats() : engine::OpenAlStats{});
     if (h.run->exitCode() != 0) {
         web::showError("the game stopped: see the browser's console");
         stop(false);
         return;
     }
-    countTouchToSound(h, advancesBefore);
+    if (audio)
+        if (auto frames = h.touchToSound.frame(e, *audio, advancesBefore))
+            web::touchToSound(*frames);
     if (!going) stop(true);
 }
 
 }  // namespace
-
-/// The test hook's question: where on the screen (pixels, origin bottom left) a player touches the
-/// object at `path` (host::screenPointOf). 0 when there is no such object or it can be touched
-/// nowhere, 1 with the point given to the page.
-extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
-    if (!pageHost || !path) return 0;
-    engine::Ref<engine::GameObject> o = pageHost->engine.findAnyByPath(path);
-    if (!o) return 0;
-    const std::optional<engine::Vec2> at = host::screenPointOf(pageHost->engine, *o);
-    if (!at) return 0;
-    page_point(at->x, at->y);
-    return 1;
-}
 
 int main(int argc, char** argv) {
     host::HostOptions options;
@@ -171,48 +107,32 @@ int main(int argc, char** argv) {
     // Never destroyed: the game ends with the page. (Kept out of main's frame: a frame unwound by
     // WebAssembly exceptions would destroy it under the running loop.)
     static WebHost h;
-    pageHost = &h;
     h.engine.setLogOutput(&std::cerr);
-
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 1;
-    attributes.alpha = false;
-    attributes.depth = true;
-    attributes.antialias = false;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl =
-        emscripten_webgl_create_context("#canvas", &attributes);
-    if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS) {
+    web::answerPointQuestions(h.engine);
+    if (!web::makeGlContext()) {
         web::showError("this browser gives the page no WebGL");
         return 1;
     }
 
     try {
         h.run = std::make_unique<host::HostRun>(h.engine, options, "quindrel-web");
-        // A browser is no phone: the Android steps stay off; a shared screenshot goes to the
-        // browser's share sheet or downloads.
-        host::installServices(h.engine, options.settings, false);
-        auto& app = h.engine.setService(std::make_unique<engine::Application>(
-            h.engine, engine::ApplicationSettings{"/data", false},
-            std::make_unique<web::WebUrlOpener>()));
-        app.setFileOffer([](const std::string& path, std::string_view mime, std::string_view text) {
-            return web::offerFile(path, std::string(mime), std::string(text));
-        });
-        h.renderer = std::make_unique<engine::GlRenderer>(h.engine);
-        h.engine.setService(std::make_unique<engine::ScreenCapture>(
-            h.engine, std::make_unique<RendererFrameSource>(*h.renderer)));
-        // A page's animation frames come late more often than a window's: the queue starts
-        // two buffers (20 ms) ahead so that one late frame does not run it dry.
-        engine::OpenAlSettings sound;
-        sound.leadBuffers = 2;
-        engine::installOpenAlAudio(h.engine, sound);
-        h.audio = engine::openAlBackend(h.engine);
-        if (h.audio) web::shareSoundContext();
+        // A browser is no phone: the Android steps stay off. A page's animation frames come late
+        // more often than a window's: the sound starts two buffers (20 ms) ahead.
+        host::WindowServiceOptions services{
+            options.settings, false, "/data", std::make_unique<web::WebUrlOpener>(), {}};
+        services.sound.leadBuffers = 2;
         h.canvas = web::canvasSize();
+        h.services = host::installWindowServices(h.engine, std::move(services), [] {
+            return std::pair{h.canvas.width, h.canvas.height};
+        });
+        if (h.services.audio) web::shareSoundContext();
+        // A shared screenshot goes to the browser's share sheet or downloads.
+        h.engine.service<engine::Application>().setFileOffer(
+            [](const std::string& path, std::string_view mime, std::string_view text) {
+                return web::offerFile(path, std::string(mime), std::string(text));
+            });
         h.engine.service<engine::Screen>().setSize(std::max(1, h.canvas.width),
                                                    std::max(1, h.canvas.height));
-        h.engine.setDrawer(
-            [](engine::Engine&) { h.renderer->draw(h.canvas.width, h.canvas.height); });
         h.run->start();
     } catch (const std::exception& ex) {
         web::showError(ex.what());

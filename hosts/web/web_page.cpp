@@ -1,8 +1,12 @@
 #include "hosts/web/web_page.hpp"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <array>
+#include <optional>
+
+#include "hosts/common/host_world.hpp"
 
 namespace {
 
@@ -44,14 +48,47 @@ EM_JS(int, page_offer_file, (const char* path, const char* mime, const char* tex
     return Module.quindrelPage.offerFile(UTF8ToString(path), UTF8ToString(mime),
                                          UTF8ToString(text)) ? 1 : 0;
 });
+EM_JS(void, page_point, (float x, float y), { Module.quindrelPage.point = [x, y]; });
 EM_JS(void, page_show_error, (const char* why), {
     Module.quindrelPage.showError(UTF8ToString(why));
 });
 // clang-format on
 
+// The page's one game, for the test helper's questions.
+engine::Engine* pageGame = nullptr;
+
 }  // namespace
 
+/// The test helper's question: where on the screen (pixels, origin bottom left) a player touches
+/// the object at `path`. 0 when there is no such object or it can be touched nowhere, 1 with the
+/// point given to the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
+    if (!pageGame || !path) return 0;
+    engine::Ref<engine::GameObject> o = pageGame->findAnyByPath(path);
+    if (!o) return 0;
+    const std::optional<engine::Vec2> at = host::screenPointOf(*pageGame, *o);
+    if (!at) return 0;
+    page_point(at->x, at->y);
+    return 1;
+}
+
 namespace web {
+
+void answerPointQuestions(engine::Engine& engine) {
+    pageGame = &engine;
+}
+
+bool makeGlContext() {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 1;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.antialias = false;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl =
+        emscripten_webgl_create_context("#canvas", &attributes);
+    return gl > 0 && emscripten_webgl_make_context_current(gl) == EMSCRIPTEN_RESULT_SUCCESS;
+}
 
 CanvasSize canvasSize() {
     return {page_canvas_width(), page_canvas_height()};
@@ -117,7 +154,7 @@ void lockOrientation(engine::ScreenOrientation o) {
                           o == engine::ScreenOrientation::LandscapeRight);
 }
 
-void frameDone(long long frame, double stepMs, const SoundCounts& sound) {
+void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound) {
     page_frame_done(static_cast<double>(frame), stepMs, static_cast<double>(sound.underruns),
                     static_cast<double>(sound.flushes), sound.waitingFrames);
 }

@@ -6,9 +6,14 @@
 #include <string>
 
 #include "engine/app/screen.hpp"
+#include "engine/audio/openal_backend.hpp"
 #include "engine/input/input.hpp"
 
 namespace web {
+
+/// Makes a WebGL 1 context on the page's canvas current (opaque, with depth, no antialiasing);
+/// false when the browser gives none.
+bool makeGlContext();
 
 /// The canvas's drawing buffer in device pixels, as the page last sized it to its box.
 struct CanvasSize {
@@ -35,15 +40,9 @@ DataState sceneData(const std::string& sceneFile);
 /// Asks the browser to hold the screen in this orientation (where it can: full screen on phones).
 void lockOrientation(engine::ScreenOrientation orientation);
 
-/// What the sound queue did so far (OpenAlStats), for the page's figures.
-struct SoundCounts {
-    long long underruns = 0;
-    long long flushes = 0;
-    int waitingFrames = 0;
-};
-/// Reports one frame to the page: its number, the time the step took (milliseconds) and the
-/// sound queue's counts.
-void frameDone(long long frame, double stepMs, const SoundCounts& sound);
+/// Reports one frame to the page: its number, the time the step took (milliseconds) and what the
+/// sound queue did so far, for the page's figures.
+void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound);
 /// Reports the frames from a touch to the onset of the sound it made.
 void touchToSound(long long frames);
 
@@ -51,6 +50,10 @@ void touchToSound(long long frames);
 void showEnded();
 /// Shows why the game cannot go on.
 void showError(const std::string& why);
+
+/// Lets the page's test helper ask where a player touches an object (host::screenPointOf), in
+/// `engine`'s game, which lasts as long as the page.
+void answerPointQuestions(engine::Engine& engine);
 
 /// Hands a file of the page's file system to the player: the browser's share sheet where it has
 /// one that takes files, a download otherwise. False when the file cannot be read.
