@@ -37,8 +37,8 @@ EM_JS(void, page_lock_orientation, (int landscape), {
     Module.quindrelPage.lockOrientation(landscape != 0);
 });
 EM_JS(void, page_frame_done, (double frame, double stepMs, double underruns, double flushes,
-                              double waiting), {
-    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting});
+                              double waiting, double queued), {
+    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting, queued: queued});
 });
 EM_JS(void, page_touch_to_sound, (double frames), {
     Module.quindrelPage.touchToSound(frames);
@@ -156,7 +156,8 @@ void lockOrientation(engine::ScreenOrientation o) {
 
 void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound) {
     page_frame_done(static_cast<double>(frame), stepMs, static_cast<double>(sound.underruns),
-                    static_cast<double>(sound.flushes), sound.waitingFrames);
+                    static_cast<double>(sound.flushes), sound.waitingFrames,
+                    static_cast<double>(sound.framesQueued));
 }
 
 void touchToSound(long long frames) {

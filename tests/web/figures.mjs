@@ -66,10 +66,18 @@ async function firing(browser, url) {
   const at = await tapPoint(page, "parts/trigger");
   await page.evaluate(() => {
     window.quindrel.stepMs.length = 0;
-    // The sound queued and not yet played right after each frame, in milliseconds of sound.
+    // How far ahead of the device a sound started in a frame is queued: the sound waiting
+    // unplayed when the frame's own sound went in (after the frame, less what the frame added),
+    // in milliseconds at 48 kHz; frames that restarted the queue are left out.
     const ahead = (window.aheadMs = []);
     const done = window.Module.quindrelPage.frameDone;
-    window.Module.quindrelPage.frameDone = (frame, step, sound) => { ahead.push(sound.waiting / 48); done(frame, step, sound); };
+    let last = null;
+    window.Module.quindrelPage.frameDone = (frame, step, sound) => {
+      if (last && sound.underruns === last.underruns && sound.flushes === last.flushes)
+        ahead.push((sound.waiting - (sound.queued - last.queued)) / 48);
+      last = sound;
+      done(frame, step, sound);
+    };
     const gaps = (window.rafGaps = []);
     let last = performance.now();
     const tick = (t) => { gaps.push(t - last); last = t; requestAnimationFrame(tick); };
@@ -82,7 +90,7 @@ async function firing(browser, url) {
               `${mean(steps).toFixed(2)} ms average, ${median(steps).toFixed(2)} median, ${Math.max(...steps).toFixed(2)} max; ` +
               `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max; ` +
               `sound queue since the page opened: ${sound.underruns} underruns, ${sound.flushes} flushes`);
-  console.log(`sound queued ahead after each frame while firing: ${Math.min(...ahead).toFixed(1)} to ${Math.max(...ahead).toFixed(1)} ms, ` +
+  console.log(`a frame's sound queued ahead of the device while firing: ${Math.min(...ahead).toFixed(1)} to ${Math.max(...ahead).toFixed(1)} ms, ` +
               `median ${median(ahead).toFixed(1)} ms (${ahead.length} frames)`);
   await context.close();
 }
