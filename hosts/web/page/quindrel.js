@@ -2,8 +2,8 @@
 // sizes the canvas to the page in device pixels, queues touches, keys, the back gesture and
 // device motion for the game's next frame, hands the game the screen's safe area, wakes the
 // sound on the player's gestures, offers a new version from the menu, and shows the game's end.
-// Options come from the
-// address: ?scene=N (or a scene file), ?trace=1 (the trace in window.quindrel.trace, for tests).
+// Options come from the address: ?scene=N (or a scene file), ?trace=1 (the trace in
+// window.quindrel.trace, for tests).
 "use strict";
 
 (function () {
@@ -14,10 +14,11 @@
   const AT_REST = [0, -1, 0];
   const SHAKEN = [1.2, -2.75, 0.2]; // about 3 g, as a hard shake reads (the desktop's space key)
 
-  // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
+  // What tests and the figures read: the trace, frames and their step times, touch-to-sound, the
+  // scene open, the sound's context.
   const hook = (window.quindrel = {
     trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], sound: null, log: [], ended: false, backs: 0, offered: [],
-    scene: null, updateOffered: false,
+    scene: null, // the scene file open (or opening) now
     // The game's Web Audio context once its sound is open (web_page.cpp hands it over).
     audioContext: () => null,
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
@@ -337,8 +338,7 @@
   const inMenu = () => siteList && hook.scene === siteList.build[0];
   function offerUpdate() {
     const ready = registration && registration.waiting && navigator.serviceWorker.controller;
-    hook.updateOffered = Boolean(ready && inMenu());
-    $("update").hidden = !hook.updateOffered;
+    $("update").hidden = !(ready && inMenu());
   }
   function sceneOpened() {
     offerUpdate();
