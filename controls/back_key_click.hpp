@@ -2,8 +2,8 @@
 // the way of the control it is bound to, once the options menu over the gun is closed.
 #pragma once
 
-#include "engine/core/engine.hpp"
 #include "controls/menu_script.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/ui/button.hpp"
 
 namespace quindrel {

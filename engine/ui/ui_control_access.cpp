@@ -51,13 +51,16 @@ std::string whyUntouchable(Engine& engine, const GameObject& control) {
                 return "its canvas '" + o->path() + "' is off";
         }
     if (!control.activeInHierarchy()) return "it is not active";
+    // The outermost part scaled to nothing is the one to name (a closed menu, not its toggle).
+    const GameObject* collapsed = nullptr;
     for (const GameObject* o = &control; o; o = o->parent()) {
         if (!componentOf<RectTransform>(*o)) continue;
         RectLayout l = layoutOf(*o);
         if ((l.rect.width == 0 && l.scale.x == 0) || (l.rect.height == 0 && l.scale.y == 0))
-            return o == &control ? "it is collapsed to nothing"
-                                 : "it is collapsed to nothing with '" + o->path() + "'";
+            collapsed = o;
     }
+    if (collapsed == &control) return "it is collapsed to nothing";
+    if (collapsed) return "'" + collapsed->path() + "' is collapsed to nothing";
     std::optional<Vec2> at = controlScreenCenter(control);
     if (!at) return "it is not a UI control (no RectTransform)";
     const Vec2 screen = engine.screenSize();

@@ -192,8 +192,8 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
     engine::Input& in = e.input();
     // What no finger could do is not done; the trace says so, once for the command.
     auto refuse = [&](const std::string& why) {
-        e.log(file_ + ":" + std::to_string(c.line) + ": " + c.verb + " '" + a[0] + "' does nothing: " +
-                  why,
+        e.log(file_ + ":" + std::to_string(c.line) + ": " + c.verb + " '" + a[0] +
+                  "' does nothing: " + why,
               engine::LogLevel::Warning);
     };
     if (c.verb == "tap") {
