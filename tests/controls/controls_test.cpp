@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/back_key_click.hpp"
 #include "controls/menu_script.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -149,6 +150,12 @@ TEST(Controls, TheBackKeyClosesTheOptionsBeforeItLeavesTheGun) {
         s.runTo(103);
         EXPECT_EQ(s.e.sceneIndex(), gametest::kMenu) << gun << ": nothing open, it leaves";
     }
+    // A back key that knows no menu goes the way of its button whatever is open.
+    GunScene s(gametest::kRevolver, "20 click Canvas/options\n60 back\n");
+    s.run(2);
+    s.e.find("Canvas/back key")->getComponent<quindrel::BackKeyClick>()->menu = {};
+    s.runTo(63);
+    EXPECT_EQ(s.e.sceneIndex(), gametest::kMenu);
 }
 
 TEST(Controls, ATapOnTheSlowMotionTrackPutsTheHandleThereAndADragCarriesIt) {

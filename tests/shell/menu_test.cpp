@@ -238,14 +238,27 @@ TEST(Menu, TheBackKeyClosesTheOpenPanelBeforeItAsksToQuit) {
 }
 
 TEST(Menu, AMenuWithoutItsInformationPanelStillAsksBeforeQuitting) {
-    auto file = GunScene::editedScene(gametest::kMenu, [](gametest::json& doc) {
-        GunScene::componentIn(GunScene::objectIn(doc, "menu manager"), "MainManager")
-            .erase("infopanel");
-    });
-    GunScene s(-1, "10 back\n");
-    s.e.loadSceneFile(file);
-    s.run(40);
-    EXPECT_TRUE(SharedManager::PopUpPanel()->Showing());
-    EXPECT_EQ(dialogTitle(s), "Confirm Exit?");
-    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+    // Nor does a manager without its customisation panel, whose open panel stays under the
+    // question.
+    struct Case {
+        const char* unset;
+        const char* script;
+        bool styleOpen;
+    };
+    for (const Case& c :
+         {Case{"infopanel", "30 back\n", false},
+          Case{"customPanel", "5 click Canvas/list/viewport/content/revolver/customise\n30 back\n",
+               true}}) {
+        auto file = GunScene::editedScene(gametest::kMenu, [&](gametest::json& doc) {
+            GunScene::componentIn(GunScene::objectIn(doc, "menu manager"), "MainManager")
+                .erase(c.unset);
+        });
+        GunScene s(-1, c.script);
+        s.e.loadSceneFile(file);
+        s.run(60);
+        EXPECT_TRUE(SharedManager::PopUpPanel()->Showing()) << c.unset;
+        EXPECT_EQ(dialogTitle(s), "Confirm Exit?");
+        EXPECT_EQ(static_cast<bool>(s.e.find("Canvas/custom")), c.styleOpen);
+        EXPECT_FALSE(s.errorsLogged()) << s.logs();
+    }
 }
