@@ -227,11 +227,10 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         engine::Ref<engine::GameObject> control = e.find(a[0]);
         if (!control) throw std::runtime_error("no active " + control.what());
         Vec2 at = world_.controlPoint(e, *control);
-        if (world_.untouchable)
-            if (std::string why = world_.untouchable(e, *control); !why.empty()) {
-                refuse("no finger can touch it: " + why);
-                return;
-            }
+        if (std::string why = world_.untouchable(e, *control); !why.empty()) {
+            refuse("no finger can touch it: " + why);
+            return;
+        }
         int id = nextTapId_++;
         in.pointerDown(id, at);
         releases_.push_back({id, at});

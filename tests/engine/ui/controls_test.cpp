@@ -330,6 +330,8 @@ TEST_F(UiTest, WhyAFingerCannotTouchAControl) {
     panel.transform().setLocalScale({1, 1, 1});
     canvas->setEnabled(false);
     EXPECT_EQ(whyUntouchable(e, *e.find("Canvas/panel/open")), "its canvas 'Canvas' is off");
+    EXPECT_EQ(whyUntouchable(e, e.createObject("plain")),
+              "it is not a UI control (no RectTransform)");
     EXPECT_EQ(clicks, 0);
 }
 
