@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/menu_script.hpp"
 #include "engine/render/camera.hpp"
 #include "tests/support/gun_scene.hpp"
-#include "weapons/revolver/prebacaj.hpp"
 
 using host::parseInputScriptText;
 
@@ -92,7 +92,10 @@ TEST(InputScript, WhatNoFingerCouldDoIsNotDoneAndTheTraceSaysWhy) {
          "Canvas/list/viewport/content/snub", "'Canvas/custom/box' covers it",
          [](GunScene& s) { return s.frames("scene", "", "action", "load").size() > 1; }},
         {gametest::kRevolver, "30 click Canvas/options\n", "Canvas/options",
-         "its canvas 'Canvas' is off", [](GunScene& s) { return quindrel::Prebacaj::isOptions; },
+         "its canvas 'Canvas' is off",
+         [](GunScene& s) {
+             return s.e.find("Canvas/menu")->getComponent<quindrel::MenuScript>()->open();
+         },
          [](GunScene& s) {
              s.e.find("camera options")->getComponent<engine::Camera>()->setEnabled(false);
          }},
