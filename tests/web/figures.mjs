@@ -64,6 +64,7 @@ async function firing(browser, url) {
   await page.goto(url + "index.html?scene=1");
   await framesDrawn(page, 30);
   const at = await tapPoint(page, "parts/trigger");
+  const soundBefore = await page.evaluate(() => window.quindrel.sound);
   await page.evaluate(() => {
     window.quindrel.stepMs.length = 0;
     // How far ahead of the device a sound started in a frame is queued: the sound waiting
@@ -71,11 +72,11 @@ async function firing(browser, url) {
     // in milliseconds at 48 kHz; frames that restarted the queue are left out.
     const ahead = (window.aheadMs = []);
     const done = window.Module.quindrelPage.frameDone;
-    let last = null;
+    let before = null;
     window.Module.quindrelPage.frameDone = (frame, step, sound) => {
-      if (last && sound.underruns === last.underruns && sound.flushes === last.flushes)
-        ahead.push((sound.waiting - (sound.queued - last.queued)) / 48);
-      last = sound;
+      if (before && sound.underruns === before.underruns && sound.flushes === before.flushes)
+        ahead.push((sound.waiting - (sound.queued - before.queued)) / 48);
+      before = sound;
       done(frame, step, sound);
     };
     const gaps = (window.rafGaps = []);
@@ -89,7 +90,8 @@ async function firing(browser, url) {
   console.log(`firing the six-shot revolver at ${size[0]}x${size[1]} for 6 s (${steps.length} frames): game step with GL calls ` +
               `${mean(steps).toFixed(2)} ms average, ${median(steps).toFixed(2)} median, ${Math.max(...steps).toFixed(2)} max; ` +
               `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max; ` +
-              `sound queue since the page opened: ${sound.underruns} underruns, ${sound.flushes} flushes`);
+              `sound queue while firing: ${sound.underruns - soundBefore.underruns} underruns, ${sound.flushes - soundBefore.flushes} flushes ` +
+              `(since the page opened: ${sound.underruns}, ${sound.flushes})`);
   console.log(`a frame's sound queued ahead of the device while firing: ${Math.min(...ahead).toFixed(1)} to ${Math.max(...ahead).toFixed(1)} ms, ` +
               `median ${median(ahead).toFixed(1)} ms (${ahead.length} frames)`);
   await context.close();
@@ -102,9 +104,10 @@ async function touchToSound(browser, url) {
   await framesDrawn(page, 30);
   const at = await tapPoint(page, "parts/trigger");
   for (let i = 0; i < 10; ++i) { await page.touchscreen.tap(at.x, at.y); await page.waitForTimeout(400); }
-  const { frames, ms } = await page.evaluate(() => ({ frames: window.quindrel.touchToSound.slice(), ms: window.quindrel.touchToQueueMs.slice() }));
+  const { frames, ms, delivery } = await page.evaluate(() => ({ frames: window.quindrel.touchToSound.slice(), ms: window.quindrel.touchToQueueMs.slice(), delivery: window.quindrel.touchDeliveryMs.slice() }));
+  const range = (xs) => `${Math.min(...xs).toFixed(1)} to ${Math.max(...xs).toFixed(1)} ms, median ${median(xs).toFixed(1)} ms`;
   console.log(`touch to its sound queued to Web Audio, snub-nosed revolver: ${frames.length} touches, frames ${frames.join(" ")}; ` +
-              `${Math.min(...ms).toFixed(1)} to ${Math.max(...ms).toFixed(1)} ms, median ${median(ms).toFixed(1)} ms`);
+              `from the page's touch handler to the sound queued ${range(ms)}; the touch event's age when the page's handler ran ${range(delivery)}`);
   await context.close();
 }
 

@@ -17,7 +17,7 @@
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound, the
   // scene open, the sound's context.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], sound: null, log: [], ended: false, backs: 0, offered: [],
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], touchDeliveryMs: [], sound: null, log: [], ended: false, backs: 0, offered: [],
     scene: null, // the scene file open (or opening) now
     // The game's Web Audio context once its sound is open (web_page.cpp hands it over).
     audioContext: () => null,
@@ -137,7 +137,11 @@
     if (e.pointerType === "mouse" && e.button !== 0) return;
     firstGesture(e);
     wakeSound();
-    touchedAt = e.timeStamp;
+    // The browser's part (the event's age when the page sees it) and the game's part (from the
+    // page's handler to the sound queued) of a touch's delay, for the figures.
+    touchedAt = performance.now();
+    hook.touchDeliveryMs.push(touchedAt - e.timeStamp);
+    if (hook.touchDeliveryMs.length > 100) hook.touchDeliveryMs.shift();
     canvas.setPointerCapture(e.pointerId);
     fingers.add(e.pointerId);
     push(DOWN, e.pointerId, ...point(e), 0);
