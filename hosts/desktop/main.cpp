@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
             code = run->exitCode();
             break;
         }
-        if (audio) touchToSound.frame(e, *audio, advancesBefore);
+        if (audio) touchToSound.frame(e, *audio, advancesBefore, frameStart);
 
         Clock::duration writing{};
         while (nextShot < opt.screenshots.size() &&
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     if (opt.timing && e.frameCount() > 0) {
         desktop::printTiming(*window, processAtMain, windowOpen - mainStart,
                              firstPresented - mainStart, frameTimes);
-        if (audio) desktop::printAudio(*audio, touchToSound, e.frameCount());
+        if (audio) desktop::printAudio(*audio, touchToSound);
     }
     return code;
 }
