@@ -176,6 +176,7 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
     // between two frames: the lead makes room for it, and the limit for the lead.
     const int period = devicePeriodFrames();
     leadBuffers_ = std::max(s.leadBuffers, (period + s.bufferFrames - 1) / s.bufferFrames);
+    maxLeadBuffers_ = std::min(8, 2 * std::max(1, leadBuffers_));
     maxAhead_ = std::max(s.maxAheadFrames, leadFrames());
     al_->mix.resize(2 * static_cast<std::size_t>(s.bufferFrames));
     al_->pcm.resize(2 * static_cast<std::size_t>(s.bufferFrames));
@@ -290,6 +291,12 @@ void OpenAlBackend::advance(AudioMixer& mixer, long long frames) {
     if (!playing && al_->started) {
         ++stats_.underruns;
         al_->started = false;
+        // Frames come later here than the lead allows for: each underrun adds a buffer to it
+        // (and to the sound let wait ahead), up to twice the lead first chosen.
+        if (leadBuffers_ < maxLeadBuffers_) {
+            ++leadBuffers_;
+            maxAhead_ = std::max(maxAhead_, leadFrames());
+        }
     }
     if (!playing && !al_->queued.empty()) detachAll();
     int ahead = playing ? waitingFrames() : 0;

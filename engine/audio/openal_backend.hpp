@@ -16,7 +16,8 @@ struct OpenAlSettings {
     int bufferFrames = 240;
     /// Buffers of silence put ahead when playback starts or restarts: the margin a late frame
     /// has before the device runs dry, and so the delay every sound waits behind. At least the
-    /// device's own period is put ahead, as the device takes a whole period at a time.
+    /// device's own period is put ahead, as the device takes a whole period at a time; each
+    /// underrun adds a buffer, up to twice that.
     int leadBuffers = 2;
     /// The device's own mixing period asked for, and how many of them it buffers: OpenAL Soft
     /// mixes a whole period at a time, and its default (about 23 ms, three of them) is most of
@@ -73,7 +74,8 @@ class OpenAlBackend : public AudioBackend {
     void advance(AudioMixer& mixer, long long frames) override;
 
     const OpenAlSettings& settings() const { return settings_; }
-    /// The silence put ahead at a (re)start, in frames: whole buffers, at least a device period.
+    /// The silence put ahead at a (re)start, in frames: whole buffers, at least a device period,
+    /// more after underruns.
     int leadFrames() const { return leadBuffers_ * settings_.bufferFrames; }
     /// The most sound left ahead of a frame's sound (the settings' value or more).
     int maxAheadFrames() const { return maxAhead_; }
@@ -95,7 +97,7 @@ class OpenAlBackend : public AudioBackend {
     float queue(const float* stereo, int frames);
 
     OpenAlSettings settings_;
-    int leadBuffers_ = 0;
+    int leadBuffers_ = 0, maxLeadBuffers_ = 0;
     int maxAhead_ = 0;
     OpenAlStats stats_;
     std::unique_ptr<Al> al_;

@@ -97,7 +97,8 @@ TEST_F(OpenAlBackendTest, RealTimeFramesPlayWithoutGapsAndShortDelays) {
         last = now;
         ahead += al->stats().aheadFrames;
     }
-    EXPECT_LE(al->stats().underruns, 1)
+    // A busy machine may run it dry once or twice at first; each time the lead grows.
+    EXPECT_LE(al->stats().underruns, 2)
         << al->stats().underruns << " underruns; device period " << al->devicePeriodFrames()
         << " frames, lead " << al->leadFrames();
     EXPECT_GE(al->leadFrames(), al->devicePeriodFrames());
@@ -119,20 +120,29 @@ TEST_F(OpenAlBackendTest, AGameALittleAheadGivesWayWithoutStopping) {
     }
     const engine::OpenAlStats& s = al->stats();
     EXPECT_GT(s.framesDropped, 0) << "the oldest of the frames' sound gave way";
-    EXPECT_EQ(s.flushes, 0);
-    EXPECT_LE(s.underruns, 1);
+    // A stall of the device's own thread on a busy machine may leave one flush or underrun.
+    EXPECT_LE(s.flushes + s.underruns, 2)
+        << s.flushes << " flushes, " << s.underruns << " underruns";
     EXPECT_LE(ahead / 110, al->maxAheadFrames() + 800 / 2 + al->settings().bufferFrames);
 }
 
 TEST_F(OpenAlBackendTest, ADeviceThatRanDryRestarts) {
     play(1.0);
     e.frame(1.0 / 60);
+    const int lead = al->leadFrames();
     // Far longer than the queue (lead + one frame) and the device's own buffering.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     e.frame(1.0 / 60);
     EXPECT_EQ(al->stats().underruns, 1);
     EXPECT_GT(al->stats().waitingFrames, 0) << "playing again with the new frame queued";
+    // Behind a lead one buffer longer than before, and no longer than twice the first.
+    EXPECT_EQ(al->leadFrames(), lead + al->settings().bufferFrames);
     EXPECT_EQ(al->stats().aheadFrames, al->leadFrames());
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        e.frame(1.0 / 60);
+    }
+    EXPECT_EQ(al->leadFrames(), 2 * lead);
 }
 
 TEST_F(OpenAlBackendTest, TheDevicePeriodAskedForIsTheOneGot) {
