@@ -156,6 +156,77 @@ describe("a revolver in a phone's browser", () => {
   });
 });
 
+describe("a game that survives the background", () => {
+  // What the page's own visibility events say when the player switches tabs or leaves a phone's
+  // browser for its home screen.
+  const setHidden = (page, hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+
+  test("a hidden page steps no frame and its sound is suspended; shown again, it goes on where it was", async () => {
+    const context = await phone(browser);
+    // Counts what the sound's audio context is asked to do.
+    await context.addInitScript(() => {
+      window.audioCalls = [];
+      for (const name of ["suspend", "resume"]) {
+        const original = AudioContext.prototype[name];
+        AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+      }
+    });
+    const page = await open(context, "scene=1");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 5" });
+
+    await setHidden(page, true);
+    await traced(page, { event: "background", hidden: true });
+    const frame = await page.evaluate(() => window.quindrel.frame);
+    const time = await page.evaluate(() => window.quindrel.trace.at(-1).time);
+    await page.waitForTimeout(600);
+    assert.equal(await page.evaluate(() => window.quindrel.frame), frame, "no frame while hidden");
+    assert.equal((await page.evaluate(() => window.audioCalls)).at(-1), "suspend", "the sound is suspended");
+
+    await setHidden(page, false);
+    await traced(page, { event: "background", hidden: false });
+    await framesDrawn(page, frame + 10);
+    assert.equal((await page.evaluate(() => window.audioCalls)).at(-1), "resume");
+    // The first frame after the return steps by the fixed dt: the 600 ms away are no game time.
+    const next = await page.evaluate((f) => window.quindrel.trace.find((l) => l.frame > f), frame);
+    if (next) assert.ok(next.time - time <= (next.frame - frame) * 0.1 + 1e-9, JSON.stringify(next));
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 4" });
+    await context.close();
+  });
+
+  test("a lost WebGL context comes back with every texture and the game goes on", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await framesDrawn(page, 30);
+    const before = await canvasShot(page);
+    assert.deepEqual(await canvasShot(page), before, "the gun at rest draws the same picture");
+
+    await page.evaluate(() => {
+      window.lostContext = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+      window.lostContext.loseContext();
+    });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => new Promise((restored) => {
+      canvas.addEventListener("webglcontextrestored", () => restored(), { once: true });
+      window.lostContext.restoreContext();
+    }));
+    const frame = await page.evaluate(() => window.quindrel.frame);
+    await framesDrawn(page, frame + 10);
+    assert.deepEqual(await canvasShot(page), before, "the same picture, every texture in it");
+
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 5" });
+    assert.deepEqual(await page.evaluate(() => window.quindrel.log.filter((l) => /error/i.test(l))), []);
+    await context.close();
+  });
+});
+
 describe("the app around the guns in a browser", () => {
   test("a shared screenshot is handed to the browser (share sheet or download)", async () => {
     const context = await phone(browser);

@@ -135,9 +135,11 @@
     });
   }
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
-  // A page hidden or left loses its fingers' lifting.
+  // A page hidden or left loses its fingers' lifting; the game stops, and its sound, until the
+  // page is shown again.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden) { for (const id of fingers) push(CANCEL, id, 0, 0, 0); fingers.clear(); }
+    if (Module.calledRun && Module._quindrel_set_hidden) Module._quindrel_set_hidden(document.hidden ? 1 : 0);
   });
 
   // Keys: Escape is the back key, space held shakes the phone (as in the desktop window).
