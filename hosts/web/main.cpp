@@ -18,6 +18,7 @@
 #include "engine/render_gl/gl_renderer.hpp"
 #include "engine/ui/ui_control_access.hpp"
 #include "hosts/common/host_run.hpp"
+#include "hosts/web/pack_reader.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_url_opener.hpp"
 
@@ -228,6 +229,8 @@ int main(int argc, char** argv) {
     emscripten_set_webglcontextrestored_callback("#canvas", &h, false, contextRestored);
 
     try {
+        // Before the run: preparing the game reads the build list.
+        h.engine.setService<engine::FileReader>(std::make_unique<web::PackReader>());
         h.run = std::make_unique<host::HostRun>(h.engine, options, "quindrel-web");
         // A browser is no phone: the Android steps stay off; a shared screenshot goes to the
         // browser's share sheet or downloads.

@@ -74,13 +74,14 @@
       (err) => { p.state = -1; console.error(err); return p; });
     return p;
   }
+  // The game reads its files from the packs where they arrived (pack_reader.cpp): views into
+  // each pack's bytes, no copies.
+  const files = new Map();
   function unpack(s, name) {
     const p = packs[name];
     if (!p || !p.bytes || p.state === 1) return;
-    for (const [path, offset, length] of s.packs[name].files) {
-      Module.FS.mkdirTree(path.substring(0, path.lastIndexOf("/")) || "/");
-      Module.FS.writeFile(path, p.bytes.subarray(offset, offset + length));
-    }
+    for (const [path, offset, length] of s.packs[name].files)
+      files.set(path, p.bytes.subarray(offset, offset + length));
     p.bytes = null; p.state = 1;
   }
   let siteList = null;
@@ -204,6 +205,7 @@
       return n;
     },
     sceneData,
+    file(path) { return files.get(path) || null; },
     lockOrientation(landscape) {
       if (screen.orientation && screen.orientation.lock)
         screen.orientation.lock(landscape ? "landscape" : "portrait").catch(() => {});
