@@ -11,8 +11,7 @@ namespace engine {
 std::string FileSystemReader::read(const std::string& path) const {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        throw FileReadError("'" + path + "': no such file");
+    if (ec || !std::filesystem::exists(status)) throw FileReadError("'" + path + "': no such file");
     // A folder, a device or a pipe is no file of the game's (and /dev/zero never ends).
     if (!std::filesystem::is_regular_file(status))
         throw FileReadError("'" + path + "': not a regular file");

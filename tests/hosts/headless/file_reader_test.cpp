@@ -1,6 +1,8 @@
 // Every file the engine reads comes through the host's file reader: here one that serves the
 // game from a folder that is not on the disk, as a phone's packaged assets are. (Images are read
 // by the GL renderer through the same reader; the web page's tests draw from its packs.)
+#include "engine/core/file_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,11 +10,10 @@
 #include <set>
 #include <string>
 
+#include "engine/app/headless_app.hpp"
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/headless_audio.hpp"
-#include "engine/core/file_reader.hpp"
 #include "engine/storage/memory_settings.hpp"
-#include "engine/app/headless_app.hpp"
 #include "engine/ui/font.hpp"
 #include "game/prepare_game.hpp"
 #include "hosts/common/host_world.hpp"
