@@ -1,6 +1,7 @@
 // End-to-end tests of the web page in headless Chromium, in a phone's viewport with touch: the
-// page loads and draws, a touch on the trigger fires, options are kept across reloads, the back
-// gesture stays in the game, scenes fetch their data when they open, and the page works offline.
+// page loads and draws, a touch on the trigger fires, options are kept across reloads (and while
+// the browser's storage is full), the back gesture stays in the game, a hidden page and a lost
+// WebGL context are survived, scenes fetch their data when they open, and the page works offline.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -80,6 +81,40 @@ describe("a revolver in a phone's browser", () => {
     const turnedOn = await page.evaluate(() =>
       window.quindrel.trace.some((l) => l.event === "control" && l.object === "Canvas/menu/Smoke" && l.value === true));
     assert.equal(turnedOn, false, "smoke stays off after the reload");
+    await context.close();
+  });
+
+  test("an option the full browser storage refuses is kept, said once, and stored when there is room", async () => {
+    const context = await phone(browser);
+    // The site's storage full: every write of the game's refused, as a browser at its quota does.
+    await context.addInitScript(() => {
+      window.storageFull = true;
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (window.storageFull && key !== "quindrel-probe") throw new DOMException("full", "QuotaExceededError");
+        return setItem.call(this, key, value);
+      };
+    });
+    const page = await open(context, "scene=1");
+    await tap(page, "Canvas/options");
+    await traced(page, { event: "clip", object: "Canvas/menu", clip: "menu open" });
+    await page.waitForTimeout(600);
+    await tap(page, "Canvas/menu/Smoke");
+    await traced(page, { event: "text", object: "toast/panel/text", text: "Options cannot be kept" });
+    await page.waitForTimeout(300);
+    await tap(page, "Canvas/menu/Vibration");
+    await traced(page, { event: "control", object: "Canvas/menu/Vibration", value: true });
+    const toasts = await page.evaluate(() => window.quindrel.trace.filter((l) => l.text === "Options cannot be kept").length);
+    assert.equal(toasts, 1, "told once");
+
+    await page.evaluate(() => { window.storageFull = false; });
+    await page.waitForTimeout(800); // a retry stores what was kept
+    await page.reload();
+    await framesDrawn(page, 10);
+    await traced(page, { event: "active", object: "Canvas/menu/Vibration/check", value: true });
+    const smokeOn = await page.evaluate(() =>
+      window.quindrel.trace.some((l) => l.event === "control" && l.object === "Canvas/menu/Smoke" && l.value === true));
+    assert.equal(smokeOn, false, "smoke stays off after the reload");
     await context.close();
   });
 
