@@ -3,6 +3,7 @@
 // orientation the game fixes, and how soon a touch's sound is queued.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@ namespace host {
 
 /// What a drawing host adds to the engine. The renderer draws at frame step 9 at the size
 /// `drawSize` gives; captures read the frame it drew last (at the end of the frame, before it is
-/// shown). `audio` is null when the sound device gave no backend.
+/// shown). A host whose GL context is lost resets the renderer (nothing is drawn, a capture
+/// fails) and makes a new one when the context is back. `audio` is null when the sound device
+/// gave no backend.
 struct WindowServices {
     std::unique_ptr<engine::GlRenderer> renderer;
     engine::OpenAlBackend* audio = nullptr;
@@ -35,9 +38,12 @@ struct WindowServiceOptions {
     engine::OpenAlSettings sound;
 };
 /// Installs the headless services, the application, the renderer and its captures, and the
-/// sound. Call it once the GL context is current. Throws std::exception with a reason.
-WindowServices installWindowServices(engine::Engine& engine, WindowServiceOptions options,
-                                     std::function<std::pair<int, int>()> drawSize);
+/// sound into `services`, which must outlive the engine's frames; the screen takes the drawing
+/// size. Call it once the GL context
+/// is current. Throws std::exception with a reason.
+void installWindowServices(engine::Engine& engine, WindowServices& services,
+                           WindowServiceOptions options,
+                           std::function<std::pair<int, int>()> drawSize);
 
 /// The frame time of a host that steps by the clock: the fixed dt on the first frame, else the
 /// time since the last one, at most 0.1 s (a stall is no game time).
@@ -55,16 +61,30 @@ class TurnFollower {
     std::pair<int, int> asked_{0, 0};
 };
 
-/// Frames from a touch's beginning to the first sound onset queued after it.
+/// The count, total, lowest and highest of a series of durations in milliseconds.
+struct Durations {
+    long long count = 0;
+    double total = 0, lowest = 1e300, highest = 0;
+    void add(double v);
+    double average() const { return count > 0 ? total / static_cast<double>(count) : 0; }
+};
+
+/// How soon a touch's sound was queued, and how much sound it waited behind there.
 struct TouchToSound {
     long long pendingFrame = 0;
+    std::chrono::steady_clock::time_point pendingSince{};
     long long measured = 0, silent = 0, total = 0, highest = 0;
-    double waitingFrames = 0;
+    Durations toQueue;  ///< ms from the frame that took the touch beginning to its sound queued
+    long long playingFrames = 0;  ///< frames after which the device played
+    double waitingFrames = 0, aheadFrames = 0;
+    int mostAhead = 0;
 
-    /// Called after each frame with the backend's advance count from before it; the frames from
-    /// the touch when its sound was queued in this frame.
+    /// Called after each frame with the backend's advance count from before it and the time the
+    /// frame began (when its input was taken); the frames from the touch when its sound was
+    /// queued in this frame.
     std::optional<long long> frame(engine::Engine& e, const engine::OpenAlBackend& audio,
-                                   long long advancesBefore);
+                                   long long advancesBefore,
+                                   std::chrono::steady_clock::time_point frameStart);
 };
 
 }  // namespace host

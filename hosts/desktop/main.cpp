@@ -79,24 +79,21 @@ int main(int argc, char** argv) {
     desktop::Viewport view = window->viewport();
     host::WindowServices services;
     try {
-        services = host::installWindowServices(
-            e,
-            {opt.settings,
-             opt.onDevice,
-             engine::appDataFolder().string(),
-             scripted ? nullptr
-                      : std::make_unique<engine::StoreWebUrlOpener>(
-                            std::make_unique<engine::SystemUrlOpener>()),
-             {}},
-            [&view] {
-                return std::pair{view.pixelWidth, view.pixelHeight};
-            });
+        host::installWindowServices(e, services,
+                                    {opt.settings,
+                                     opt.onDevice,
+                                     engine::appDataFolder().string(),
+                                     scripted ? nullptr
+                                              : std::make_unique<engine::StoreWebUrlOpener>(
+                                                    std::make_unique<engine::SystemUrlOpener>()),
+                                     {}},
+                                    [&view] {
+                                        return std::pair{view.pixelWidth, view.pixelHeight};
+                                    });
     } catch (const std::exception& ex) {
         refuse(ex.what(), 1);
     }
-    const engine::OpenAlBackend* audio = services.audio;
     auto& screen = e.service<engine::Screen>();
-    screen.setSize(view.pixelWidth, view.pixelHeight);
 
     try {
         run->start(desktop::windowScriptWorld(*window));
@@ -110,24 +107,27 @@ int main(int argc, char** argv) {
     desktop::FrameTimes frameTimes;
     host::TouchToSound touchToSound;
     host::TurnFollower turn;
-    Clock::time_point firstPresented{};
-    Clock::time_point lastFrame = Clock::now();
+    Clock::time_point firstPresented{}, lastFrame = Clock::now();
     int code = 0;
 
     while (!(scripted && e.frameCount() >= frames)) {
         const Clock::time_point frameStart = Clock::now();
-        if (!desktop::pumpEvents(*window, input, e.input(), screen, view,
+        if (!desktop::pumpEvents(*window, input, *run, screen, view,
                                  scripted ? nullptr : &accelerometer))
             break;
+        if (run->hidden()) {
+            if (!desktop::restHidden(*run, scripted)) break;
+            continue;
+        }
         const double sinceLast = std::chrono::duration<double>(frameStart - lastFrame).count();
         const double dt = scripted ? opt.dt : host::realFrameTime(e, sinceLast, opt.dt);
         lastFrame = frameStart;
-        const long long advancesBefore = audio ? audio->stats().advances : 0;
+        const long long advancesBefore = services.audio ? services.audio->stats().advances : 0;
         // The frame asked to quit is still written and shown; a refused one is not.
         const bool going = run->step(dt);
         const Clock::time_point framed = Clock::now();
         if ((code = run->exitCode()) != 0) break;
-        if (audio) touchToSound.frame(e, *audio, advancesBefore);
+        if (services.audio) touchToSound.frame(e, *services.audio, advancesBefore, frameStart);
 
         Clock::duration writing{};
         const auto drawn = [&] {
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (opt.timing && e.frameCount() > 0) {
         desktop::printTiming(*window, processAtMain, windowOpen - mainStart,
                              firstPresented - mainStart, frameTimes);
-        if (audio) desktop::printAudio(*audio, touchToSound, e.frameCount());
+        if (services.audio) desktop::printAudio(*services.audio, touchToSound);
     }
     return code;
 }

@@ -103,8 +103,9 @@ std::string SdlWindow::glDescription() const {
     return text(GL_RENDERER) + ", " + text(GL_VERSION);
 }
 
-bool pumpEvents(SdlWindow& window, DesktopInput& input, engine::Input& in, engine::Screen& screen,
+bool pumpEvents(SdlWindow& window, DesktopInput& input, host::HostRun& run, engine::Screen& screen,
                 Viewport& view, Accelerometer* sensor) {
+    engine::Input& in = run.engine().input();
     bool open = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -119,6 +120,12 @@ bool pumpEvents(SdlWindow& window, DesktopInput& input, engine::Input& in, engin
             case DesktopInput::Request::TurnWindow:
                 window.setSize(view.windowHeight, view.windowWidth);
                 break;
+            case DesktopInput::Request::Hide:
+                run.setHidden(true);
+                break;
+            case DesktopInput::Request::Show:
+                run.setHidden(false);
+                break;
             case DesktopInput::Request::None:
                 break;
         }
@@ -128,6 +135,15 @@ bool pumpEvents(SdlWindow& window, DesktopInput& input, engine::Input& in, engin
         in.setAcceleration(input.acceleration());
     }
     return open;
+}
+
+bool restHidden(host::HostRun& run, bool scripted) {
+    if (!run.step(run.options().dt)) return false;
+    if (scripted)
+        SDL_Delay(static_cast<Uint32>(run.options().dt * 1000));
+    else
+        SDL_WaitEventTimeout(nullptr, 100);
+    return true;
 }
 
 host::ScriptWorld windowScriptWorld(SdlWindow& window) {

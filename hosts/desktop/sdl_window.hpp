@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/app/screen.hpp"
+#include "hosts/common/host_run.hpp"
 #include "hosts/common/host_world.hpp"
 #include "hosts/desktop/desktop_input.hpp"
 
@@ -56,11 +57,17 @@ class SdlWindow {
     bool vsync_ = false;
 };
 
-/// Takes the window's waiting events: input into `in`, a resize into `view` and the screen, the
-/// turn key into a window of the other shape. In play (`sensor` given) the mouse, keys and the
-/// machine's accelerometer stand in for a phone's. False when the window is closed.
-bool pumpEvents(SdlWindow& window, DesktopInput& input, engine::Input& in, engine::Screen& screen,
+/// Takes the window's waiting events: input into the run's engine, a resize into `view` and the
+/// screen, the turn key into a window of the other shape, the window hidden or shown into the
+/// run. In play (`sensor` given) the mouse, keys and the machine's accelerometer stand in for a
+/// phone's. False when the window is closed.
+bool pumpEvents(SdlWindow& window, DesktopInput& input, host::HostRun& run, engine::Screen& screen,
                 Viewport& view, Accelerometer* sensor);
+/// A hidden window's turn: nothing to step, draw or hear, so the run only counts its time away
+/// and the loop waits for the window to come back (a script's stay in the background passes in
+/// real time, a frame's time a turn; in play until an event comes, at most 0.1 s). False when
+/// the run is over.
+bool restHidden(host::HostRun& run, bool scripted);
 
 /// The input scripts' reach into the game, with `screen W H` turning the window too (the
 /// resize event that follows agrees).

@@ -17,14 +17,6 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void FrameTimes::add(Clock::time_point start, Clock::time_point framed, Clock::time_point finished,
-                     Clock::time_point presented, Clock::duration writing) {
-    whole.add(ms(presented - start - writing));
-    game.add(ms(framed - start));
-    drawing.add(ms(finished - framed - writing));
-    presenting.add(ms(presented - finished));
-}
-
 double processAgeSeconds() {
     std::ifstream in("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -43,11 +35,12 @@ double processAgeSeconds() {
            static_cast<double>(startTicks) / ticks;
 }
 
-void Durations::add(double v) {
-    ++count;
-    total += v;
-    lowest = std::min(lowest, v);
-    highest = std::max(highest, v);
+void FrameTimes::add(Clock::time_point start, Clock::time_point framed, Clock::time_point finished,
+                     Clock::time_point presented, Clock::duration writing) {
+    whole.add(ms(presented - start - writing));
+    game.add(ms(framed - start));
+    drawing.add(ms(finished - framed - writing));
+    presenting.add(ms(presented - finished));
 }
 
 void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
@@ -81,7 +74,7 @@ void printTiming(const SdlWindow& window, double processAtMain, Clock::duration 
                      static_cast<double>(usage.ru_maxrss) / 1024);
 }
 
-void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t, long long frames) {
+void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t) {
     const auto& cfg = audio.settings();
     const auto& s = audio.stats();
     double rate = cfg.sampleRate;
@@ -92,19 +85,27 @@ void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t,
                  audio.deviceName().c_str(), cfg.sampleRate, cfg.bufferFrames,
                  cfg.bufferFrames * 1e3 / rate, audio.devicePeriodFrames(),
                  latency >= 0 ? (std::to_string(latency * 1e3) + " ms").c_str() : "unknown");
+    const double perFrame = t.playingFrames > 0 ? 1.0 / static_cast<double>(t.playingFrames) : 0.0;
+    const double msPerFrame = 1e3 / rate;
     std::fprintf(stderr,
-                 "audio: queued after each frame %.0f frames on average (%.1f ms); %lld underruns, "
-                 "%lld flushes, "
-                 "%lld frames dropped\n",
-                 frames > 0 ? t.waitingFrames / static_cast<double>(frames) : 0.0,
-                 frames > 0 ? t.waitingFrames / static_cast<double>(frames) * 1e3 / rate : 0.0,
-                 s.underruns, s.flushes, s.framesDropped);
+                 "audio: queued ahead of each frame's sound %.1f ms on average (at most %.1f ms), "
+                 "after it %.1f ms, over %lld frames played; %lld underruns, %lld flushes, %lld "
+                 "frames given way or dropped\n",
+                 t.aheadFrames * perFrame * msPerFrame, t.mostAhead * msPerFrame,
+                 t.waitingFrames * perFrame * msPerFrame, t.playingFrames, s.underruns, s.flushes,
+                 s.framesDropped);
     if (t.measured > 0)
         std::fprintf(stderr,
-                     "audio: touch to its sound queued: %.2f frames on average, at most %lld (%lld "
-                     "touches)\n",
+                     "audio: touch to its sound queued: %.2f ms on average, at most %.2f ms "
+                     "(%.2f frames on average, at most %lld; %lld touches)\n",
+                     t.toQueue.average(), t.toQueue.highest,
                      static_cast<double>(t.total) / static_cast<double>(t.measured), t.highest,
                      t.measured);
+    if (t.measured > 0 && latency >= 0)
+        std::fprintf(stderr,
+                     "audio: a touch is heard about %.1f ms after it (to the queue, the sound "
+                     "ahead there, the driver's delay)\n",
+                     t.toQueue.average() + t.aheadFrames * perFrame * msPerFrame + latency * 1e3);
     if (t.silent > 0) std::fprintf(stderr, "audio: %lld touches made no sound\n", t.silent);
 }
 

@@ -18,13 +18,7 @@ double ms(Clock::duration d);
 /// Seconds since the kernel started this process (10 ms steps); negative when unknown.
 double processAgeSeconds();
 
-/// The count, total, lowest and highest of a series of durations in milliseconds.
-struct Durations {
-    long long count = 0;
-    double total = 0, lowest = 1e300, highest = 0;
-    void add(double v);
-    double average() const { return count > 0 ? total / static_cast<double>(count) : 0; }
-};
+using host::Durations;
 
 /// A frame's time, whole and in its three parts: the game's frame with the renderer's GL calls,
 /// the GL work run to its end, and presenting the frame to the window system.
@@ -41,6 +35,6 @@ struct FrameTimes {
 void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
                  Clock::duration mainToFirst, const FrameTimes& frames);
 /// Prints the sound device, the queue's figures and the touch-to-sound delay on standard error.
-void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t, long long frames);
+void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t);
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "hosts/common/host_run.hpp"
 #include "hosts/common/window_host.hpp"
+#include "hosts/web/pack_reader.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_url_opener.hpp"
 
@@ -37,6 +39,8 @@ void stop(bool ended) {
 void frame(void* arg) {
     WebHost& h = *static_cast<WebHost*>(arg);
     engine::Engine& e = h.engine;
+    // Hidden, or without a context: no frame is stepped, and the time away is no game time.
+    if (h.run->hidden() || !h.services.renderer) return;
 
     // A scene opens once its files are here; until then the page shows its loading bar.
     if (e.isLoadingScene()) {
@@ -70,6 +74,7 @@ void frame(void* arg) {
     // The first frame, and the first after waiting for data, step by the fixed dt: the wait is
     // no game time.
     const double now = emscripten_get_now();
+    const auto frameStart = std::chrono::steady_clock::now();
     const double dt =
         h.waitedForData ? h.run->options().dt
                         : host::realFrameTime(e, (now - h.lastFrame) / 1000.0, h.run->options().dt);
@@ -87,7 +92,7 @@ void frame(void* arg) {
         return;
     }
     if (audio)
-        if (auto frames = h.touchToSound.frame(e, *audio, advancesBefore))
+        if (auto frames = h.touchToSound.frame(e, *audio, advancesBefore, frameStart))
             web::touchToSound(*frames);
     if (!going) stop(true);
 }
@@ -108,21 +113,29 @@ int main(int argc, char** argv) {
     // WebAssembly exceptions would destroy it under the running loop.)
     static WebHost h;
     h.engine.setLogOutput(&std::cerr);
-    web::answerPointQuestions(h.engine);
-    if (!web::makeGlContext()) {
+    // A lost GL context takes every GL object with it: the game waits, as while hidden, until
+    // it comes back, and a fresh renderer uploads every texture again as it draws.
+    const auto lost = [] { h.services.renderer.reset(); };
+    const auto restored = [] {
+        h.services.renderer = std::make_unique<engine::GlRenderer>(h.engine);
+    };
+    if (!web::makeGlContext(lost, restored)) {
         web::showError("this browser gives the page no WebGL");
         return 1;
     }
 
     try {
+        // Before the run: preparing the game reads the build list.
+        h.engine.setService<engine::FileReader>(std::make_unique<web::PackReader>());
         h.run = std::make_unique<host::HostRun>(h.engine, options, "quindrel-web");
+        web::answerPage(*h.run);
         // A browser is no phone: the Android steps stay off. A page's animation frames come late
         // more often than a window's: the sound starts two buffers (20 ms) ahead.
         host::WindowServiceOptions services{
             options.settings, false, "/data", std::make_unique<web::WebUrlOpener>(), {}};
         services.sound.leadBuffers = 2;
         h.canvas = web::canvasSize();
-        h.services = host::installWindowServices(h.engine, std::move(services), [] {
+        host::installWindowServices(h.engine, h.services, std::move(services), [] {
             return std::pair{h.canvas.width, h.canvas.height};
         });
         if (h.services.audio) web::shareSoundContext();
@@ -131,8 +144,6 @@ int main(int argc, char** argv) {
             [](const std::string& path, std::string_view mime, std::string_view text) {
                 return web::offerFile(path, std::string(mime), std::string(text));
             });
-        h.engine.service<engine::Screen>().setSize(std::max(1, h.canvas.width),
-                                                   std::max(1, h.canvas.height));
         h.run->start();
     } catch (const std::exception& ex) {
         web::showError(ex.what());

@@ -54,19 +54,49 @@ EM_JS(void, page_show_error, (const char* why), {
 });
 // clang-format on
 
-// The page's one game, for the test helper's questions.
-engine::Engine* pageGame = nullptr;
+// The page's one game, for its questions and news; the GL context's calls.
+host::HostRun* pageRun = nullptr;
+struct GlContext {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = 0;
+    std::function<void()> lost, restored;
+} context;
+
+void log(const std::string& line, engine::LogLevel level) {
+    if (pageRun) pageRun->engine().log(line, level);
+}
+
+EM_BOOL contextLost(int, const void*, void*) {
+    log("the page's WebGL context is lost; the game waits for it", engine::LogLevel::Warning);
+    if (context.lost) context.lost();
+    return EM_TRUE;  // prevents the default, so that the browser may give the context back
+}
+
+EM_BOOL contextRestored(int, const void*, void*) {
+    if (emscripten_webgl_make_context_current(context.handle) != EMSCRIPTEN_RESULT_SUCCESS)
+        web::showError("the page's WebGL context came back unusable");
+    else if (context.restored) {
+        context.restored();
+        log("the page's WebGL context is back; drawing again", engine::LogLevel::Info);
+    }
+    return EM_TRUE;
+}
 
 }  // namespace
+
+/// The page was hidden (1: another tab, the phone's home screen) or shown again (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void quindrel_set_hidden(int hidden) {
+    if (pageRun) pageRun->setHidden(hidden != 0);
+}
 
 /// The test helper's question: where on the screen (pixels, origin bottom left) a player touches
 /// the object at `path`. 0 when there is no such object or it can be touched nowhere, 1 with the
 /// point given to the page.
 extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
-    if (!pageGame || !path) return 0;
-    engine::Ref<engine::GameObject> o = pageGame->findAnyByPath(path);
+    if (!pageRun || !path) return 0;
+    engine::Engine& e = pageRun->engine();
+    engine::Ref<engine::GameObject> o = e.findAnyByPath(path);
     if (!o) return 0;
-    const std::optional<engine::Vec2> at = host::screenPointOf(*pageGame, *o);
+    const std::optional<engine::Vec2> at = host::screenPointOf(e, *o);
     if (!at) return 0;
     page_point(at->x, at->y);
     return 1;
@@ -74,20 +104,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
 
 namespace web {
 
-void answerPointQuestions(engine::Engine& engine) {
-    pageGame = &engine;
+void answerPage(host::HostRun& run) {
+    pageRun = &run;
 }
 
-bool makeGlContext() {
+bool makeGlContext(std::function<void()> lost, std::function<void()> restored) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
     attributes.alpha = false;
     attributes.depth = true;
     attributes.antialias = false;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl =
-        emscripten_webgl_create_context("#canvas", &attributes);
-    return gl > 0 && emscripten_webgl_make_context_current(gl) == EMSCRIPTEN_RESULT_SUCCESS;
+    context = {emscripten_webgl_create_context("#canvas", &attributes), std::move(lost),
+               std::move(restored)};
+    if (context.handle <= 0 ||
+        emscripten_webgl_make_context_current(context.handle) != EMSCRIPTEN_RESULT_SUCCESS)
+        return false;
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, false, contextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, false, contextRestored);
+    return true;
 }
 
 CanvasSize canvasSize() {

@@ -3,17 +3,21 @@
 // and what the player is shown.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/app/screen.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/input/input.hpp"
+#include "hosts/common/host_run.hpp"
 
 namespace web {
 
 /// Makes a WebGL 1 context on the page's canvas current (opaque, with depth, no antialiasing);
-/// false when the browser gives none.
-bool makeGlContext();
+/// false when the browser gives none. When the browser takes it away (a phone short of memory)
+/// every GL object is gone and `lost` is called; when it gives it back, it is made current and
+/// `restored` is called (after an error shown, should it come back unusable).
+bool makeGlContext(std::function<void()> lost, std::function<void()> restored);
 
 /// The canvas's drawing buffer in device pixels, as the page last sized it to its box.
 struct CanvasSize {
@@ -51,9 +55,9 @@ void showEnded();
 /// Shows why the game cannot go on.
 void showError(const std::string& why);
 
-/// Lets the page's test helper ask where a player touches an object (host::screenPointOf), in
-/// `engine`'s game, which lasts as long as the page.
-void answerPointQuestions(engine::Engine& engine);
+/// Lets the page tell `run` that it is hidden or shown again, and its test helper ask where a
+/// player touches an object (host::screenPointOf). The run lasts as long as the page.
+void answerPage(host::HostRun& run);
 
 /// Hands a file of the page's file system to the player: the browser's share sheet where it has
 /// one that takes files, a download otherwise. False when the file cannot be read.
