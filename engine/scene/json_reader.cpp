@@ -1,10 +1,9 @@
 #include "engine/scene/json_reader.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "engine/core/read_file.hpp"
 #include "engine/scene/field_value.hpp"
 
 namespace engine {
@@ -19,16 +18,44 @@ std::string escapeKey(std::string_view key) {
 
 }  // namespace
 
-nlohmann::json parseJson(std::string_view text, const std::string& file) {
-    // The loaders walk what they read recursively, so depth is refused here, while parsing.
-    auto limitDepth = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kMaxJsonDepth)
-            throw JsonError(file + ": /: nested deeper than " + std::to_string(kMaxJsonDepth) +
+namespace {
+
+// Builds the document as nlohmann's own tree builder does, refusing depth as containers open.
+// (Its callback parser can do the same, but it rescans the parent array at each object's end,
+// which makes a long array of objects quadratic.)
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+  public:
+    DepthLimitedBuilder(nlohmann::json& root, const std::string& file)
+        : json_sax_dom_parser(root), file_(file) {}
+
+    bool start_object(std::size_t n) { return open() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return open() && json_sax_dom_parser::start_array(n); }
+    bool end_object() { return close() && json_sax_dom_parser::end_object(); }
+    bool end_array() { return close() && json_sax_dom_parser::end_array(); }
+
+  private:
+    bool open() {
+        if (++depth_ > kMaxJsonDepth)
+            throw JsonError(file_ + ": /: nested deeper than " + std::to_string(kMaxJsonDepth) +
                             " levels");
         return true;
-    };
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    const std::string& file_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+nlohmann::json parseJson(std::string_view text, const std::string& file) {
+    nlohmann::json doc;
     try {
-        return nlohmann::json::parse(text, limitDepth);
+        DepthLimitedBuilder builder(doc, file);
+        nlohmann::json::sax_parse(text, &builder);
     } catch (const nlohmann::json::exception& e) {
         // Keep the human part of the message ("parse error at line 3, column 1: ...").
         std::string what = e.what();
@@ -36,14 +63,16 @@ nlohmann::json parseJson(std::string_view text, const std::string& file) {
         throw JsonError(file + ": /: not valid JSON: " +
                         (at == std::string::npos ? what : what.substr(at + 2)));
     }
+    return doc;
 }
 
-std::string readTextFile(const std::string& file, const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) throw JsonError(file + ": /: cannot open the file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+std::string readTextFile(const std::string& file, const std::string& fullPath,
+                         std::size_t maxBytes) {
+    try {
+        return readFile(fullPath, maxBytes);
+    } catch (const FileError& e) {
+        throw JsonError(file + ": /: " + e.what());
+    }
 }
 
 nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath) {

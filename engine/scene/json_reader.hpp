@@ -24,8 +24,12 @@ constexpr int kMaxJsonDepth = 64;
 /// UTF-8 and numbers out of range included) or nests deeper than kMaxJsonDepth.
 nlohmann::json parseJson(std::string_view text, const std::string& file);
 
-/// The text of the file at `fullPath`, named `file` in refusals. Throws JsonError.
-std::string readTextFile(const std::string& file, const std::string& fullPath);
+/// How large a file of JSON (scene, template, clip, atlas, build list) may be.
+constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;
+
+/// The text of the regular file at `fullPath`, named `file` in refusals. Throws JsonError.
+std::string readTextFile(const std::string& file, const std::string& fullPath,
+                         std::size_t maxBytes = kMaxJsonFileBytes);
 
 /// parseJson of readTextFile.
 nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath);
