@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/read_file.hpp"
 #include "engine/scene/field_value.hpp"
@@ -20,33 +21,158 @@ std::string escapeKey(std::string_view key) {
 
 namespace {
 
-// Builds the document as nlohmann's own tree builder does, refusing depth as containers open.
-// (Its callback parser can do the same, but it rescans the parent array at each object's end,
-// which makes a long array of objects quadratic.)
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+// Counts open containers and refuses depth as they open. (nlohmann's callback parser could do
+// the same, but it rescans the parent array at each object's end: quadratic in a long array.)
+class DepthLimit {
   public:
-    DepthLimitedBuilder(nlohmann::json& root, const std::string& file)
-        : json_sax_dom_parser(root), file_(file) {}
-
-    bool start_object(std::size_t n) { return open() && json_sax_dom_parser::start_object(n); }
-    bool start_array(std::size_t n) { return open() && json_sax_dom_parser::start_array(n); }
-    bool end_object() { return close() && json_sax_dom_parser::end_object(); }
-    bool end_array() { return close() && json_sax_dom_parser::end_array(); }
-
-  private:
-    bool open() {
+    explicit DepthLimit(const std::string& file) : file_(file) {}
+    int depth() const { return depth_; }
+    void open() {
         if (++depth_ > kMaxJsonDepth)
             throw JsonError(file_ + ": /: nested deeper than " + std::to_string(kMaxJsonDepth) +
                             " levels");
-        return true;
     }
-    bool close() {
-        --depth_;
-        return true;
-    }
+    void close() { --depth_; }
 
+  private:
     const std::string& file_;
     int depth_ = 0;
+};
+
+[[noreturn]] void refuseInvalid(const nlohmann::json::exception& e, const std::string& file) {
+    // Keep the human part of the message ("parse error at line 3, column 1: ...").
+    std::string what = e.what();
+    std::size_t at = what.find("] ");
+    throw JsonError(file + ": /: not valid JSON: " +
+                    (at == std::string::npos ? what : what.substr(at + 2)));
+}
+
+using TreeBuilder = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+// nlohmann's own tree builder under a depth limit.
+class DepthLimitedBuilder : public TreeBuilder {
+  public:
+    DepthLimitedBuilder(nlohmann::json& root, const std::string& file)
+        : TreeBuilder(root), limit_(file) {}
+
+    bool start_object(std::size_t n) { return limit_.open(), TreeBuilder::start_object(n); }
+    bool start_array(std::size_t n) { return limit_.open(), TreeBuilder::start_array(n); }
+    bool end_object() { return limit_.close(), TreeBuilder::end_object(); }
+    bool end_array() { return limit_.close(), TreeBuilder::end_array(); }
+
+  private:
+    DepthLimit limit_;
+};
+
+// Reads {"KEY": [ELEMENT, ...]} handing each element over as soon as it is whole; stops (and
+// says so) at anything else.
+class ArrayStream {
+  public:
+    ArrayStream(const std::string& file, std::string_view key, const ElementTaker& take)
+        : limit_(file), key_(key), take_(take) {}
+
+    bool whole() const { return state_ == State::Done; }
+
+    bool null() {
+        return value([](TreeBuilder& b) { return b.null(); });
+    }
+    bool boolean(bool v) {
+        return value([&](TreeBuilder& b) { return b.boolean(v); });
+    }
+    bool number_integer(nlohmann::json::number_integer_t v) {
+        return value([&](TreeBuilder& b) { return b.number_integer(v); });
+    }
+    bool number_unsigned(nlohmann::json::number_unsigned_t v) {
+        return value([&](TreeBuilder& b) { return b.number_unsigned(v); });
+    }
+    bool number_float(nlohmann::json::number_float_t v, const std::string& text) {
+        return value([&](TreeBuilder& b) { return b.number_float(v, text); });
+    }
+    bool string(std::string& v) {
+        return value([&](TreeBuilder& b) { return b.string(v); });
+    }
+    bool binary(nlohmann::json::binary_t& v) {
+        return value([&](TreeBuilder& b) { return b.binary(v); });
+    }
+    bool start_object(std::size_t n) {
+        if (state_ == State::Top) {
+            limit_.open();
+            state_ = State::Keys;
+            return true;
+        }
+        return open([&](TreeBuilder& b) { return b.start_object(n); });
+    }
+    bool start_array(std::size_t n) {
+        if (state_ == State::Value) {
+            limit_.open();
+            state_ = State::Elements;
+            return true;
+        }
+        return open([&](TreeBuilder& b) { return b.start_array(n); });
+    }
+    bool key(std::string& k) {
+        if (state_ == State::Elements) return builder_->key(k);
+        // Another key, or the same one again, is for the whole-document reader to judge.
+        if (state_ != State::Keys || k != key_) return false;
+        state_ = State::Value;
+        return true;
+    }
+    bool end_object() {
+        if (state_ == State::Elements) return close([](TreeBuilder& b) { return b.end_object(); });
+        if (state_ != State::After) return false;
+        limit_.close();
+        state_ = State::Done;
+        return true;
+    }
+    bool end_array() {
+        if (limit_.depth() > 2) return close([](TreeBuilder& b) { return b.end_array(); });
+        limit_.close();
+        state_ = State::After;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+  private:
+    enum class State { Top, Keys, Value, Elements, After, Done };
+
+    template <class Forward>
+    bool value(Forward forward) {
+        if (state_ != State::Elements) return false;
+        if (!builder_) builder_.emplace(element_);
+        forward(*builder_);
+        if (limit_.depth() == 2) deliver();
+        return true;
+    }
+    template <class Forward>
+    bool open(Forward forward) {
+        if (state_ != State::Elements) return false;
+        limit_.open();
+        if (!builder_) builder_.emplace(element_);
+        return forward(*builder_);
+    }
+    template <class Forward>
+    bool close(Forward forward) {
+        limit_.close();
+        forward(*builder_);
+        if (limit_.depth() == 2) deliver();
+        return true;
+    }
+    void deliver() {
+        builder_.reset();
+        take_(element_, index_++);
+        element_ = nlohmann::json();
+    }
+
+    DepthLimit limit_;
+    std::string_view key_;
+    const ElementTaker& take_;
+    State state_ = State::Top;
+    nlohmann::json element_;
+    std::optional<TreeBuilder> builder_;
+    std::size_t index_ = 0;
 };
 
 }  // namespace
@@ -57,13 +183,20 @@ nlohmann::json parseJson(std::string_view text, const std::string& file) {
         DepthLimitedBuilder builder(doc, file);
         nlohmann::json::sax_parse(text, &builder);
     } catch (const nlohmann::json::exception& e) {
-        // Keep the human part of the message ("parse error at line 3, column 1: ...").
-        std::string what = e.what();
-        std::size_t at = what.find("] ");
-        throw JsonError(file + ": /: not valid JSON: " +
-                        (at == std::string::npos ? what : what.substr(at + 2)));
+        refuseInvalid(e, file);
     }
     return doc;
+}
+
+bool streamJsonArray(std::string_view text, const std::string& file, std::string_view key,
+                     const ElementTaker& take) {
+    ArrayStream stream(file, key, take);
+    try {
+        nlohmann::json::sax_parse(text, &stream);
+    } catch (const nlohmann::json::exception& e) {
+        refuseInvalid(e, file);
+    }
+    return stream.whole();
 }
 
 std::string readTextFile(const std::string& file, const std::string& fullPath,

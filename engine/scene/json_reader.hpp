@@ -1,6 +1,7 @@
 // The one JSON reader of the engine's files: every refusal names the file and the JSON pointer.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -23,6 +24,17 @@ constexpr int kMaxJsonDepth = 64;
 /// Parses `text` named `file` in refusals. Throws JsonError for text that is not JSON (invalid
 /// UTF-8 and numbers out of range included) or nests deeper than kMaxJsonDepth.
 nlohmann::json parseJson(std::string_view text, const std::string& file);
+
+/// Takes one element of a streamed array, with its index; it may move the value away.
+using ElementTaker = std::function<void(nlohmann::json& element, std::size_t index)>;
+
+/// Reads `text` of the form {"KEY": [ELEMENT, ...]} one element at a time, handing each to
+/// `take` as soon as it is read, so that a long array never stands whole in memory. Returns false
+/// when the text has another shape (another key, KEY twice, no array), having handed over the
+/// elements before the point where that showed: parseJson then reads it for its refusal. Throws
+/// JsonError as parseJson does, and what `take` throws.
+bool streamJsonArray(std::string_view text, const std::string& file, std::string_view key,
+                     const ElementTaker& take);
 
 /// How large a file of JSON (scene, template, clip, atlas, build list) may be.
 constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;

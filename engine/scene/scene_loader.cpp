@@ -1,6 +1,8 @@
 #include "engine/scene/scene_loader.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 namespace engine {
@@ -20,20 +22,32 @@ class Builder : public FieldContext {
 
     std::vector<std::unique_ptr<GameObject>> build(std::string_view text, const std::string& file,
                                                    const std::string& templates) {
-        json doc = parseJson(text, file);
+        file_ = file;
         scenesFolder_ = templates.empty() ? scenesFolderOf(file)
                                           : (templates.back() == '/' ? templates : templates + "/");
-        JsonNode top(doc, file);
-        if (!doc.is_object()) top.fail("expected an object with \"objects\", got " + jsonKind(doc));
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects")
-                top.place(it.key()).fail("unknown key (expected \"objects\")");
-        if (!top.has("objects") || !doc["objects"].is_array())
-            top.place("objects").fail("expected an array of objects");
-        JsonNode objects = top.at("objects");
+        // Object by object as the text is read: a large scene never stands whole in memory.
         std::vector<std::unique_ptr<GameObject>> roots;
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            roots.push_back(buildObject(objects.at(i)));
+        bool whole = streamJsonArray(text, file, "objects", [&](json& element, std::size_t i) {
+            roots.push_back(buildObject(JsonNode(element, file, "/objects/" + std::to_string(i))));
+        });
+        if (!whole) {
+            // Not the usual shape: read whole, for the refusal that names what is wrong.
+            roots.clear();
+            fixups_.clear();
+            objects_ = 0;
+            json doc = parseJson(text, file);
+            JsonNode top(doc, file);
+            if (!doc.is_object())
+                top.fail("expected an object with \"objects\", got " + jsonKind(doc));
+            for (auto it = doc.begin(); it != doc.end(); ++it)
+                if (it.key() != "objects")
+                    top.place(it.key()).fail("unknown key (expected \"objects\")");
+            if (!top.has("objects") || !doc["objects"].is_array())
+                top.place("objects").fail("expected an array of objects");
+            JsonNode objects = top.at("objects");
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                roots.push_back(buildObject(objects.at(i)));
+        }
         resolve(roots);
         return roots;
     }
@@ -80,6 +94,8 @@ class Builder : public FieldContext {
         if (j.contains("template")) return buildInclusion(n);
         if (!n.has("name") || !j["name"].is_string())
             n.place("name").fail("expected the object's name (string)");
+        makeRoom(1);
+        ++objects_;
         auto object = engine_.makeDetached(j["name"].get<std::string>());
         applyCommon(*object, n, {"name", "components", "children"});
         if (n.has("components")) {
@@ -122,22 +138,75 @@ class Builder : public FieldContext {
 
     std::unique_ptr<GameObject> buildInclusion(const JsonNode& n) {
         JsonNode at = n.at("template");
-        if (!at.json().is_string()) at.fail("expected a template file name (string)");
-        std::string file = scenesFolder_ + at.json().get<std::string>();
+        const std::string& file = templateFile(at);
         if (std::find(includeStack_.begin(), includeStack_.end(), file) != includeStack_.end())
             at.fail("template '" + file + "' includes itself");
+        // Counted before it is built: a few small templates that each include the next twice
+        // would otherwise build objects by the billion before the limit showed.
+        makeRoom(objectsIn(file, at));
+        includeStack_.push_back(file);
+        auto object = buildObject(JsonNode(templateDoc(file, at), file));
+        includeStack_.pop_back();
+        applyCommon(*object, n, {"template", "overrides"});
+        if (n.has("overrides")) applyOverrides(*object, n.at("overrides"));
+        return object;
+    }
+
+    // The file a "template" names, which must stay inside the template folder.
+    std::string templateFile(const JsonNode& at) {
+        if (!at.json().is_string()) at.fail("expected a template file name (string)");
+        const std::string& name = at.json().get_ref<const std::string&>();
+        std::filesystem::path normal = std::filesystem::path(name).lexically_normal();
+        if (name.empty() || normal.is_absolute() || *normal.begin() == "..")
+            at.fail("expected a template file inside the template folder, got " +
+                    jsonKind(at.json()));
+        return scenesFolder_ + name;
+    }
+
+    // A template's text parsed once a load, however many times the scene includes it.
+    const json& templateDoc(const std::string& file, const JsonNode& at) {
+        auto it = templates_.find(file);
+        if (it != templates_.end()) return it->second;
         json doc;
         try {
             doc = readJsonFile(file, engine_.assetPath(file));
         } catch (const SceneError& e) {
             at.fail(e.what());
         }
-        includeStack_.push_back(file);
-        auto object = buildObject(JsonNode(doc, file));
-        includeStack_.pop_back();
-        applyCommon(*object, n, {"template", "overrides"});
-        if (n.has("overrides")) applyOverrides(*object, n.at("overrides"));
-        return object;
+        return templates_.emplace(file, std::move(doc)).first->second;
+    }
+
+    // The objects an inclusion of `file` builds (up to just past the limit), its own inclusions
+    // counted through their templates.
+    std::size_t objectsIn(const std::string& file, const JsonNode& at) {
+        if (auto it = templateObjects_.find(file); it != templateObjects_.end())
+            return it->second;
+        if (std::find(counting_.begin(), counting_.end(), file) != counting_.end())
+            at.fail("template '" + file + "' includes itself");
+        counting_.push_back(file);
+        std::size_t n = objectsBelow(JsonNode(templateDoc(file, at), file));
+        counting_.pop_back();
+        return templateObjects_[file] = n;
+    }
+    std::size_t objectsBelow(const JsonNode& n) {
+        const json& j = n.json();
+        if (!j.is_object()) return 1;
+        if (j.contains("template")) return objectsIn(templateFile(n.at("template")), n.at("template"));
+        std::size_t count = 1;
+        if (auto kids = j.find("children"); kids != j.end() && kids->is_array()) {
+            JsonNode list = n.at("children");
+            for (std::size_t i = 0; i < kids->size() && count <= kMaxLoadObjects; ++i)
+                count += objectsBelow(list.at(i));
+        }
+        return std::min(count, kMaxLoadObjects + 1);
+    }
+
+    // Refuses the load when `more` objects would not fit in it.
+    void makeRoom(std::size_t more) const {
+        if (objects_ + more > kMaxLoadObjects)
+            throw SceneError(file_ + ": /: more than the limit of " +
+                             std::to_string(kMaxLoadObjects) +
+                             " objects in one load (templates included)");
     }
 
     // [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]: field values set on the
@@ -224,7 +293,12 @@ class Builder : public FieldContext {
 
     Engine& engine_;
     const Registry& registry_;
+    std::string file_;
     std::string scenesFolder_;
+    std::map<std::string, json> templates_;
+    std::map<std::string, std::size_t> templateObjects_;
+    std::vector<std::string> counting_;
+    std::size_t objects_ = 0;
     std::vector<std::string> includeStack_;
     std::vector<Fixup> fixups_;
     std::string where_;

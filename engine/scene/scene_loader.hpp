@@ -30,6 +30,9 @@ namespace engine {
 /// A refused scene or build list: the message names the file, the JSON path and what was expected.
 using SceneError = JsonError;
 
+/// How many objects one load may build, templates included.
+constexpr std::size_t kMaxLoadObjects = 1'000'000;
+
 /// Reads the build list, a JSON array of {"name": ..., "file": ..., "title": ..., "icon":
 /// {"atlas": ..., "sprite": ...}} ("title" and "icon" optional, other keys ignored); files are
 /// relative to the asset root. Throws SceneError.
