@@ -11,10 +11,22 @@ namespace engine {
 
 namespace {
 
-std::string escapeKey(std::string_view key) {
-    std::string escaped;
-    for (char c : key) escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-    return escaped;
+// `pointer` followed by the reference token of `key`.
+std::string childPointer(const std::string& pointer, std::string_view key) {
+    std::string out;
+    out.reserve(pointer.size() + 1 + key.size());
+    out += pointer;
+    out += '/';
+    if (key.find_first_of("~/") == std::string_view::npos) return out += key;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -213,7 +225,7 @@ nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath
 }
 
 std::string JsonNode::where() const {
-    return file_ + ": " + (pointer_.empty() ? "/" : pointer_);
+    return *file_ + ": " + (pointer_.empty() ? "/" : pointer_);
 }
 
 bool JsonNode::has(std::string_view key) const {
@@ -221,21 +233,21 @@ bool JsonNode::has(std::string_view key) const {
 }
 
 JsonNode JsonNode::place(std::string_view key) const {
-    return JsonNode(*value_, file_, pointer_ + "/" + escapeKey(key));
+    return JsonNode(*value_, *file_, childPointer(pointer_, key));
 }
 
 JsonNode JsonNode::at(std::string_view key) const {
     if (!value_->is_object()) fail("expected an object, got " + jsonKind(*value_));
     auto it = value_->find(key);
     if (it == value_->end()) place(key).fail("missing: this key is required");
-    return JsonNode(*it, file_, pointer_ + "/" + escapeKey(key));
+    return JsonNode(*it, *file_, childPointer(pointer_, key));
 }
 
 JsonNode JsonNode::at(std::size_t index) const {
     if (!value_->is_array() || index >= value_->size())
         fail("expected an array of more than " + std::to_string(index) + ", got " +
              jsonKind(*value_));
-    return JsonNode((*value_)[index], file_, pointer_ + "/" + std::to_string(index));
+    return JsonNode((*value_)[index], *file_, pointer_ + "/" + std::to_string(index));
 }
 
 void JsonNode::fail(std::string_view what) const {

@@ -49,11 +49,13 @@ nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath
 /// A value inside a file being read, with where it is, so that every refusal can say so.
 class JsonNode {
   public:
-    JsonNode(const nlohmann::json& value, std::string file, std::string pointer = {})
-        : value_(&value), file_(std::move(file)), pointer_(std::move(pointer)) {}
+    /// The node refers to `value` and `file`, which must outlive it (and every node taken from it).
+    JsonNode(const nlohmann::json& value, const std::string& file, std::string pointer = {})
+        : value_(&value), file_(&file), pointer_(std::move(pointer)) {}
+    JsonNode(const nlohmann::json&, std::string&&, std::string = {}) = delete;
 
     const nlohmann::json& json() const { return *value_; }
-    const std::string& file() const { return file_; }
+    const std::string& file() const { return *file_; }
     /// "FILE: /json/pointer", the start of this value's refusals.
     std::string where() const;
     bool has(std::string_view key) const;
@@ -80,7 +82,7 @@ class JsonNode {
 
   private:
     const nlohmann::json* value_;
-    std::string file_;
+    const std::string* file_;
     std::string pointer_;
 };
 

@@ -53,7 +53,7 @@ class Builder : public FieldContext {
     }
 
     void deferObject(std::string path, std::function<void(GameObject&)> deliver) override {
-        fixups_.push_back({where_, std::move(path), current_, std::move(deliver)});
+        fixups_.push_back({field_->where(), std::move(path), current_, std::move(deliver)});
     }
     Engine& engine() override { return engine_; }
 
@@ -78,7 +78,7 @@ class Builder : public FieldContext {
 
     // Sets a registered field, naming the field in every refusal.
     void setField(const FieldInfo& field, Component& comp, const JsonNode& n) {
-        where_ = n.where();
+        field_ = &n;
         try {
             field.set(comp, n.json(), *this);
         } catch (const FieldError& e) {
@@ -301,7 +301,7 @@ class Builder : public FieldContext {
     std::size_t objects_ = 0;
     std::vector<std::string> includeStack_;
     std::vector<Fixup> fixups_;
-    std::string where_;
+    const JsonNode* field_ = nullptr;  // the field being set, while it is set
     GameObject* current_ = nullptr;
 };
 
