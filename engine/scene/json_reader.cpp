@@ -13,12 +13,13 @@ namespace {
 
 // `pointer` followed by the reference token of `key`.
 std::string childPointer(const std::string& pointer, std::string_view key) {
+    std::string shown = shortName(key);
     std::string out;
-    out.reserve(pointer.size() + 1 + key.size());
+    out.reserve(pointer.size() + 1 + shown.size());
     out += pointer;
     out += '/';
-    if (key.find_first_of("~/") == std::string_view::npos) return out += key;
-    for (char c : key) {
+    if (shown.find_first_of("~/") == std::string::npos) return out += shown;
+    for (char c : shown) {
         if (c == '~')
             out += "~0";
         else if (c == '/')
@@ -55,8 +56,8 @@ class DepthLimit {
     // Keep the human part of the message ("parse error at line 3, column 1: ...").
     std::string what = e.what();
     std::size_t at = what.find("] ");
-    throw JsonError(file + ": /: not valid JSON: " +
-                    (at == std::string::npos ? what : what.substr(at + 2)));
+    throw JsonError(
+        file + ": /: not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
 }
 
 using TreeBuilder = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
@@ -279,8 +280,7 @@ double JsonNode::number() const {
     if (!value_->is_number()) fail("expected a number, got " + jsonKind(*value_));
     double v = value_->get<double>();
     // Loaders keep floats; a larger value would not survive the conversion.
-    if (!(std::abs(v) <= std::numeric_limits<float>::max()))
-        fail("expected a number in the range of a float, got " + jsonKind(*value_));
+    if (!(std::abs(v) <= std::numeric_limits<float>::max())) fail(doesNotFitFloat(*value_));
     return v;
 }
 

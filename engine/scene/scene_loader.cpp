@@ -140,7 +140,7 @@ class Builder : public FieldContext {
         JsonNode at = n.at("template");
         const std::string& file = templateFile(at);
         if (std::find(includeStack_.begin(), includeStack_.end(), file) != includeStack_.end())
-            at.fail("template '" + file + "' includes itself");
+            at.fail("template '" + shortName(file) + "' includes itself");
         // Counted before it is built: a few small templates that each include the next twice
         // would otherwise build objects by the billion before the limit showed.
         makeRoom(objectsIn(file, at));
@@ -179,10 +179,9 @@ class Builder : public FieldContext {
     // The objects an inclusion of `file` builds (up to just past the limit), its own inclusions
     // counted through their templates.
     std::size_t objectsIn(const std::string& file, const JsonNode& at) {
-        if (auto it = templateObjects_.find(file); it != templateObjects_.end())
-            return it->second;
+        if (auto it = templateObjects_.find(file); it != templateObjects_.end()) return it->second;
         if (std::find(counting_.begin(), counting_.end(), file) != counting_.end())
-            at.fail("template '" + file + "' includes itself");
+            at.fail("template '" + shortName(file) + "' includes itself");
         counting_.push_back(file);
         std::size_t n = objectsBelow(JsonNode(templateDoc(file, at), file));
         counting_.pop_back();
@@ -191,7 +190,8 @@ class Builder : public FieldContext {
     std::size_t objectsBelow(const JsonNode& n) {
         const json& j = n.json();
         if (!j.is_object()) return 1;
-        if (j.contains("template")) return objectsIn(templateFile(n.at("template")), n.at("template"));
+        if (j.contains("template"))
+            return objectsIn(templateFile(n.at("template")), n.at("template"));
         std::size_t count = 1;
         if (auto kids = j.find("children"); kids != j.end() && kids->is_array()) {
             JsonNode list = n.at("children");
@@ -223,7 +223,8 @@ class Builder : public FieldContext {
                 at.fail("expected {\"path\": string, \"type\": string, \"fields\": object}");
             std::string path = o.value("path", std::string());
             GameObject* target = path.empty() ? &root : walkPath(root.children(), path, false);
-            if (!target) at.place("path").fail("no object '" + path + "' in the template");
+            if (!target)
+                at.place("path").fail("no object '" + shortName(path) + "' in the template");
             const std::string type = o["type"].get<std::string>();
             Component* comp = nullptr;
             for (const auto& c : target->components())
@@ -231,14 +232,16 @@ class Builder : public FieldContext {
                     comp = c.get();
                     break;
                 }
-            if (!comp) at.place("type").fail("no " + type + " on '" + target->path() + "'");
+            if (!comp)
+                at.place("type").fail("no " + shortName(type) + " on '" +
+                                      shortName(target->path()) + "'");
             const TypeInfo* info = registry_.find(type);
             current_ = target;
             JsonNode fields = at.at("fields");
             for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it) {
                 JsonNode fieldAt = fields.at(it.key());
                 const FieldInfo* field = info ? info->field(it.key()) : nullptr;
-                if (!field) fieldAt.fail("unknown field of " + type);
+                if (!field) fieldAt.fail("unknown field of " + shortName(type));
                 setField(*field, *comp, fieldAt);
             }
         }
@@ -251,7 +254,7 @@ class Builder : public FieldContext {
             n.place("type").fail("expected the component type (string)");
         const std::string type = j["type"].get<std::string>();
         const TypeInfo* info = registry_.find(type);
-        if (!info) n.place("type").fail("unknown component type '" + type + "'");
+        if (!info) n.place("type").fail("unknown component type '" + shortName(type) + "'");
         std::unique_ptr<Component> c = info->make();
         Component& comp = object.adoptComponent(std::move(c), info->name);
         current_ = &object;
@@ -282,7 +285,8 @@ class Builder : public FieldContext {
     void resolve(const std::vector<std::unique_ptr<GameObject>>& roots) {
         for (const Fixup& f : fixups_) {
             GameObject* target = lookup(roots, f);
-            if (!target) throw SceneError(f.where + ": no object at path '" + f.path + "'");
+            if (!target)
+                throw SceneError(f.where + ": no object at path '" + shortName(f.path) + "'");
             try {
                 f.deliver(*target);
             } catch (const std::exception& e) {

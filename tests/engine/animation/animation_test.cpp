@@ -226,7 +226,7 @@ TEST(AnimationPlayer, BrokenClipFilesAreRefusedNamingFileAndPlace) {
          "/events/0/time: the event is after the clip's end"},
         {R"({"wrap": "pingpong"})", "/wrap: expected \"once\", \"loop\" or \"clamp\""},
         {"{\"curves\": [", "anim/bad.json: /: not valid JSON"},
-        {R"({"length": 1e300})", "/length: expected a number in the range of a float"},
+        {R"({"length": 1e300})", "/length: number 1e+300 does not fit a float"},
         {R"({"events": [{"time": 0, "function": "Mark", "arg": 3000000000}]})",
          "/events/0/arg: expected an integer"},
         {nullptr, "cannot open the file"},

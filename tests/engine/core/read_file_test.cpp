@@ -1,0 +1,37 @@
+#include "engine/core/read_file.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+using engine::readFile;
+
+TEST(ReadFile, RegularFilesUpToTheLimitOnly) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("quindrel-read-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string file = (folder / "ten.txt").string();
+    std::ofstream(file, std::ios::binary) << std::string("0123456789");
+    EXPECT_EQ(readFile(file, 10), "0123456789");
+    const struct {
+        std::string path;
+        std::size_t limit;
+        const char* why;
+    } refused[] = {
+        {file, 9, "larger than the limit of 9 bytes"},
+        {"/dev/zero", 1 << 20, "not a regular file"},
+        {folder.string(), 1 << 20, "not a regular file"},
+        {(folder / "missing").string(), 1 << 20, "cannot open the file"},
+    };
+    for (const auto& c : refused) {
+        try {
+            readFile(c.path, c.limit);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const engine::FileError& e) {
+            EXPECT_STREQ(e.what(), c.why) << c.path;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
