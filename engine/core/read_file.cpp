@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace engine {
@@ -26,6 +27,12 @@ std::string readFile(const std::string& path, std::size_t maxBytes) {
     }
     if (text.size() > maxBytes) throw tooLarge;
     return text;
+}
+
+bool staysInside(std::string_view name) {
+    std::filesystem::path normal = std::filesystem::path(name).lexically_normal();
+    return !name.empty() && normal.is_relative() && !normal.has_root_name() &&
+           *normal.begin() != "..";
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #include "engine/scene/scene_loader.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <set>
+
+#include "engine/core/read_file.hpp"
 
 namespace engine {
 
@@ -156,8 +157,7 @@ class Builder : public FieldContext {
     std::string templateFile(const JsonNode& at) {
         if (!at.json().is_string()) at.fail("expected a template file name (string)");
         const std::string& name = at.json().get_ref<const std::string&>();
-        std::filesystem::path normal = std::filesystem::path(name).lexically_normal();
-        if (name.empty() || normal.is_absolute() || *normal.begin() == "..")
+        if (!staysInside(name))
             at.fail("expected a template file inside the template folder, got " +
                     jsonKind(at.json()));
         return scenesFolder_ + name;

@@ -251,6 +251,22 @@ TEST(AnimationPlayer, BrokenClipFilesAreRefusedNamingFileAndPlace) {
     }
 }
 
+// A clip named by a path that leaves the asset folder is not read, even where the file exists.
+TEST(AnimationPlayer, ClipFilesOutsideTheAssetFolderAreLeftOut) {
+    World w;
+    w.write("anim/good.json", kSlide);
+    const std::string outside[] = {"../" + w.root.filename().string() + "/anim/good.json",
+                                   (w.root / "anim/good.json").string()};
+    for (const std::string& file : outside) {
+        GameObject& gun = w.e.createObject("gun");
+        auto& anim = gun.addComponent<Animation>();
+        anim.clips = {file};
+        EXPECT_EQ(anim.clipCount(), 0u) << file;
+        auto lines = w.logLines(file + ": /: outside the asset folder");
+        EXPECT_EQ(lines.size(), 1u) << file;
+    }
+}
+
 TEST(AnimationRegistration, ScenesSetTheFieldsAndOperationsAreCalledByName) {
     World w;
     w.write("anim/slide.json", kSlide);

@@ -9,8 +9,8 @@
 using engine::readFile;
 
 TEST(ReadFile, RegularFilesUpToTheLimitOnly) {
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("quindrel-read-" + std::to_string(::getpid()));
+    auto folder =
+        std::filesystem::temp_directory_path() / ("quindrel-read-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::string file = (folder / "ten.txt").string();
     std::ofstream(file, std::ios::binary) << std::string("0123456789");
@@ -34,4 +34,16 @@ TEST(ReadFile, RegularFilesUpToTheLimitOnly) {
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST(ReadFile, NamesThatStayInsideTheirFolder) {
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"art/a.png", true},    {"a/../b.json", true}, {"./a.json", true},
+        {"..", false},          {"../a.json", false},  {"a/../../b.json", false},
+        {"/etc/passwd", false}, {"", false},           {"a/./../..", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::staysInside(c.name), c.inside) << c.name;
 }
