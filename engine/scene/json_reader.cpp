@@ -225,8 +225,29 @@ nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath
     return parseJson(readTextFile(file, fullPath), file);
 }
 
+JsonNode::JsonNode(const JsonNode& other)
+    : value_(other.value_), file_(other.file_), pointer_(other.pointer()) {}
+
+JsonNode& JsonNode::operator=(const JsonNode& other) {
+    std::string at = other.pointer();
+    value_ = other.value_;
+    file_ = other.file_;
+    parent_ = nullptr;
+    key_.clear();
+    keyed_ = false;
+    pointer_ = std::move(at);
+    return *this;
+}
+
+std::string JsonNode::pointer() const {
+    if (!parent_) return pointer_;
+    if (keyed_) return childPointer(parent_->pointer(), key_);
+    return parent_->pointer() + "/" + std::to_string(index_);
+}
+
 std::string JsonNode::where() const {
-    return *file_ + ": " + (pointer_.empty() ? "/" : pointer_);
+    std::string at = pointer();
+    return *file_ + ": " + (at.empty() ? "/" : at);
 }
 
 bool JsonNode::has(std::string_view key) const {
@@ -234,21 +255,21 @@ bool JsonNode::has(std::string_view key) const {
 }
 
 JsonNode JsonNode::place(std::string_view key) const {
-    return JsonNode(*value_, *file_, childPointer(pointer_, key));
+    return JsonNode(*value_, *this, key);
 }
 
 JsonNode JsonNode::at(std::string_view key) const {
     if (!value_->is_object()) fail("expected an object, got " + jsonKind(*value_));
     auto it = value_->find(key);
     if (it == value_->end()) place(key).fail("missing: this key is required");
-    return JsonNode(*it, *file_, childPointer(pointer_, key));
+    return JsonNode(*it, *this, key);
 }
 
 JsonNode JsonNode::at(std::size_t index) const {
     if (!value_->is_array() || index >= value_->size())
         fail("expected an array of more than " + std::to_string(index) + ", got " +
              jsonKind(*value_));
-    return JsonNode((*value_)[index], *file_, pointer_ + "/" + std::to_string(index));
+    return JsonNode((*value_)[index], *this, index);
 }
 
 void JsonNode::fail(std::string_view what) const {

@@ -49,10 +49,14 @@ nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath
 /// A value inside a file being read, with where it is, so that every refusal can say so.
 class JsonNode {
   public:
-    /// The node refers to `value` and `file`, which must outlive it (and every node taken from it).
+    /// The node refers to `value` and `file`, which must outlive it; a node taken from it (at,
+    /// place) refers to it in turn until copied.
     JsonNode(const nlohmann::json& value, const std::string& file, std::string pointer = {})
         : value_(&value), file_(&file), pointer_(std::move(pointer)) {}
     JsonNode(const nlohmann::json&, std::string&&, std::string = {}) = delete;
+    /// A copy spells out where it is, so that it may outlive the node it was taken from.
+    JsonNode(const JsonNode& other);
+    JsonNode& operator=(const JsonNode& other);
 
     const nlohmann::json& json() const { return *value_; }
     const std::string& file() const { return *file_; }
@@ -81,9 +85,20 @@ class JsonNode {
     Vec3 vec3() const;
 
   private:
+    JsonNode(const nlohmann::json& value, const JsonNode& parent, std::string_view key)
+        : value_(&value), file_(parent.file_), parent_(&parent), key_(key), keyed_(true) {}
+    JsonNode(const nlohmann::json& value, const JsonNode& parent, std::size_t index)
+        : value_(&value), file_(parent.file_), parent_(&parent), index_(index) {}
+    // Spelled out only for a refusal: most values read never need it.
+    std::string pointer() const;
+
     const nlohmann::json* value_;
     const std::string* file_;
-    std::string pointer_;
+    const JsonNode* parent_ = nullptr;  // null for a node made from a whole value
+    std::string key_;
+    std::size_t index_ = 0;
+    bool keyed_ = false;
+    std::string pointer_;  // a node made from a whole value: where that value is
 };
 
 }  // namespace engine

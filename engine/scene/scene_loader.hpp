@@ -6,7 +6,7 @@
 //    "components": [{"type": "Registered Name", "enabled": true, "<field>": value, ...}],
 //    "children": [OBJECT, ...]}
 // or an inclusion of a template file (a file holding one OBJECT), relative to the template folder
-// (given to the loader; by default the folder of the scene file being built):
+// (given to the loader; by default the folder of the scene file being built) and inside it:
 //   {"template": "templates/gun_controls.json", "name": ..., "active": ..., "position": ...}
 // where the keys beside "template" replace the template root's own, and
 //   "overrides": [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]
