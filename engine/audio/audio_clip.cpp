@@ -3,12 +3,12 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
+
+#include "engine/core/read_file.hpp"
 
 namespace engine {
 
@@ -167,12 +167,14 @@ AudioClip decodeAudio(std::span<const std::uint8_t> bytes) {
 }
 
 AudioClip loadAudioFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw AudioDecodeError("cannot open '" + path + "'");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) throw AudioDecodeError("cannot read '" + path + "'");
-    AudioClip clip = decodeAudio(bytes);
+    std::string bytes;
+    try {
+        bytes = readFile(path, kMaxAudioFileBytes);
+    } catch (const FileError& e) {
+        throw AudioDecodeError("cannot read '" + path + "': " + e.what());
+    }
+    AudioClip clip =
+        decodeAudio(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     clip.name = path;
     return clip;
 }
