@@ -65,8 +65,8 @@ static void BM_RevolverFrameAtRest(benchmark::State& state) {
     RevolverScene s;
     for (int f = 0; f < 240; ++f) s.e.frame(1.0 / 60);
     for (auto _ : state) s.e.frame(1.0 / 60);
-    state.counters["us_per_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RevolverFrameAtRest);

@@ -83,6 +83,11 @@ class Component {
     void setPhases(std::uint8_t phases) { phases_ = phases; }
     /// Takes the component off the frame-tick list (it has nothing to do each frame).
     void leaveTickList();
+    /// Off (false) while the component has nothing to advance (an emitter with no particle, an
+    /// animator at rest): step 7 passes it over until it is set on again. Set on during a frame,
+    /// it advances in that frame's step 7 unless that step has already passed its place.
+    void setAdvancing(bool on);
+    bool advancing() const { return !resting_; }
     void addKinds(std::uint8_t bits) { kinds_ |= bits; }
     /// Whether onMoved is called (a collider in a world watches its pose).
     void watchMoves(bool on);
@@ -101,6 +106,12 @@ class Component {
     std::uint8_t phases_ = 0;
     std::uint8_t kinds_ = 0;
     bool watchesMoves_ = false;
+    bool resting_ = false;  // off the advance list (setAdvancing(false))
+    // The engine's per-frame lists: this component's place in scene order (-1 until the lists
+    // are next made), the phases in which it runs now, and the lists that hold an entry for it.
+    int order_ = -1;
+    std::uint8_t listed_ = 0;
+    std::uint8_t queued_ = 0;
 };
 
 /// The base of game code: a component that ticks every frame and receives every hook.
