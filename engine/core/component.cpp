@@ -70,6 +70,12 @@ void Component::leaveTickList() {
     if (owner_) engine().relist(*this);
 }
 
+void Component::tickOnInputOnly() {
+    if (waitsForInput_) return;
+    waitsForInput_ = true;
+    if (owner_) engine().markStructureChanged();  // the list of those who wait is made again
+}
+
 void Component::setAdvancing(bool on) {
     if (resting_ == !on) return;
     resting_ = !on;

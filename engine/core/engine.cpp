@@ -349,10 +349,11 @@ void Engine::removeAdvanceHook(int id) {
     std::erase_if(advanceHooks_, [id](const auto& h) { return h.first == id; });
 }
 
-bool Engine::takesPart(const Component& c, std::uint8_t phase) {
+bool Engine::takesPart(const Component& c, std::uint8_t phase) const {
     if (!(c.phases_ & phase) || c.destroyed_ || !c.enabled_ || !c.owner_->activeInHierarchy_)
         return false;
-    return phase == PhaseAdvance ? c.woken_ && !c.resting_ : c.started_;
+    if (phase == PhaseAdvance) return c.woken_ && !c.resting_;
+    return c.started_ && (phase != PhaseTick || !c.waitsForInput_ || inputThisFrame_);
 }
 
 void Engine::relist(Component& c) {
@@ -436,6 +437,7 @@ bool Engine::advancePassed(const Component& c) const {
 void Engine::rebuildOrder() {
     order_.clear();
     for (const auto& r : roots_) collectComponents(*r, order_, false);
+    inputWaiters_.clear();
     for (PhaseList& list : lists_) {
         list.items.clear();
         list.joining.clear();
@@ -445,6 +447,7 @@ void Engine::rebuildOrder() {
         Component* c = order_[i];
         c->order_ = static_cast<int>(i);
         c->listed_ = c->queued_ = 0;
+        if (c->waitsForInput_) inputWaiters_.push_back(c);
         for (std::uint8_t phase : {PhaseTick, PhaseUi, PhaseAdvance})
             if (takesPart(*c, phase)) {
                 c->listed_ |= phase;
@@ -494,6 +497,10 @@ void Engine::frame(double dt) {
 
     // 5. Frame ticks.
     if (structureDirty_) rebuildOrder();
+    if (bool input = !input_.touches().empty() || input_.backKeyDown(); input != inputThisFrame_) {
+        inputThisFrame_ = input;
+        for (Component* c : inputWaiters_) relist(*c);
+    }
     runPhase(PhaseTick, [&](Component& c) { guarded(c, "tick", [&] { c.onTick(); }); });
 
     // 6. Routines.

@@ -206,7 +206,7 @@ class Engine {
         long long frame = 0;              // the frame of the last run
         bool leaving = false;             // some items no longer take part
     };
-    static bool takesPart(const Component& c, std::uint8_t phase);
+    bool takesPart(const Component& c, std::uint8_t phase) const;
     PhaseList& listOf(std::uint8_t phase) {
         return lists_[phase == PhaseTick ? 0 : phase == PhaseUi ? 1 : 2];
     }
@@ -241,8 +241,10 @@ class Engine {
 
     bool structureDirty_ = true;
     std::uint64_t structureVersion_ = 0;
-    std::vector<Component*> order_;  // every component, scene order
-    PhaseList lists_[3];             // tick, UI events, advance
+    std::vector<Component*> order_;         // every component, scene order
+    PhaseList lists_[3];                    // tick, UI events, advance
+    std::vector<Component*> inputWaiters_;  // they tick in frames with input only
+    bool inputThisFrame_ = false;
     std::vector<Component*> pendingStart_, startScratch_;
 
     // Every object in the world by tag, in scene order, inactive ones included.
