@@ -46,6 +46,8 @@ class Component {
     /// Enabled, on an object that is active in the hierarchy, and not destroyed.
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
+    /// Whether step 7 calls onAdvance (not resting: see setAdvancing).
+    bool advancing() const { return !resting_; }
     virtual bool isScript() const { return false; }
     /// Bits a family of components sets so that it is found without a cast (UiKind).
     std::uint8_t kinds() const { return kinds_; }
@@ -91,7 +93,6 @@ class Component {
     /// animator at rest): step 7 passes it over until it is set on again. Set on during a frame,
     /// it advances in that frame's step 7 unless that step has already passed its place.
     void setAdvancing(bool on);
-    bool advancing() const { return !resting_; }
     void addKinds(std::uint8_t bits) { kinds_ |= bits; }
     /// Whether onMoved is called (a collider in a world watches its pose).
     void watchMoves(bool on);
