@@ -46,7 +46,7 @@ bool Animator::hasController() {
 }
 
 void Animator::restart() {
-    wake();
+    setAdvancing(true);  // from the default states: no clock to catch up
     ++plays_;
     params_ = ctrl_ ? ctrl_->parameters : std::vector<AnimatorParameter>{};
     auto layers = std::make_shared<std::vector<LayerRun>>();
@@ -224,7 +224,10 @@ bool Animator::settledIn(int l) const {
 }
 
 double Animator::restedSeconds(const LayerRun& run, int l) const {
-    if (advancing() || run.current.state < 0) return 0;
+    if (advancing() || run.current.state < 0 || !ctrl_ ||
+        l >= static_cast<int>(ctrl_->layers.size()) ||
+        run.current.state >= static_cast<int>(ctrl_->layers[l].states.size()))
+        return 0;
     // The frames whose advance it missed: those after the rest began, this one included once
     // its advance step has passed it.
     const Engine& e = engine();

@@ -400,7 +400,7 @@ void Engine::settle(PhaseList& list, std::uint8_t phase) {
 template <class Call>
 void Engine::runPhase(std::uint8_t phase, Call&& call) {
     PhaseList& list = listOf(phase);
-    settle(list, phase);
+    if (list.leaving || !list.joining.empty()) settle(list, phase);
     list.nextJoin = list.sortedJoins = 0;
     list.passed = -1;
     list.frame = frame_;

@@ -195,3 +195,23 @@ TEST(Animator, AnAnimatorAtRestIsWokenByAParameterWithItsClockRunOn) {
         EXPECT_EQ(a.currentState(), std::string(parameter) == "go" ? "B" : "C");
     }
 }
+
+// A controller given while the animator rests replaces its states: it starts on the new
+// controller's defaults, with no clock carried over from the old one's states.
+TEST(Animator, AControllerSwappedAtRestStartsAfresh) {
+    World w;
+    auto& a = w.e.createObject("o").addComponent<Animator>();
+    a.setController(std::make_shared<const AnimatorController>(parseController(
+        R"({"layers": [{"states": [{"name": "A"}, {"name": "B"}, {"name": "C"}]}]})", "three.json",
+        nullptr)));
+    a.play("C");
+    w.run(1, 1.0 / 64);
+    ASSERT_FALSE(a.advancing());
+    a.setController(std::make_shared<const AnimatorController>(
+        parseController(R"({"layers": [{"states": [{"name": "X"}]}]})", "one.json", nullptr)));
+    EXPECT_TRUE(a.advancing());
+    EXPECT_EQ(a.currentState(), "X");
+    EXPECT_EQ(a.currentNormalizedTime(), 0.0f);
+    w.run(0.5, 1.0 / 64);
+    EXPECT_NEAR(a.currentNormalizedTime(), 0.5f, 1e-5);
+}

@@ -152,7 +152,8 @@ TEST(Lists, AnInputScriptTicksInFramesWithATouchOrTheBackKeyInSceneOrder) {
     step(e, 2);
     log.clear();
     step(e, 2);
-    EXPECT_EQ(ticksOf(log, ".tick"), (Log{"before.tick", "after.tick", "before.tick", "after.tick"}));
+    EXPECT_EQ(ticksOf(log, ".tick"),
+              (Log{"before.tick", "after.tick", "before.tick", "after.tick"}));
 
     Log all = {"before.tick", "waiter.tick", "after.tick"};
     log.clear();
