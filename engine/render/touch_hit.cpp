@@ -1,7 +1,11 @@
 #include "engine/render/touch_hit.hpp"
 
-#include <cstring>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/physics/physics_world.hpp"
@@ -12,31 +16,37 @@ namespace {
 
 // What a camera's ray through a screen point depends on, read without working the ray out.
 struct View {
-    Vec3 position;
-    Quat rotation;
-    Vec2 screen, anchor, pixel;
-    float fieldOfView, size, fitAspect, nearClip;
-    bool orthographic;
+    std::array<std::uint32_t, 18> bits;  // the values' bits: a value that is not a number
+                                         // still matches itself
 
-    View(const Engine& engine, const Camera& camera, Vec2 at)
-        : position(camera.gameObject().transform().position()),
-          rotation(camera.gameObject().transform().rotation()),
-          screen(engine.screenSize()),
-          anchor(camera.viewAnchor),
-          pixel(at),
-          fieldOfView(camera.fieldOfView),
-          size(camera.orthographicSize),
-          fitAspect(camera.fitAspect),
-          nearClip(camera.nearClipPlane),
-          orthographic(camera.orthographic) {}
-    bool operator==(const View& o) const {
-        // Bit for bit: a value that is not a number still matches itself.
-        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-        return same(position, o.position) && same(rotation, o.rotation) && same(screen, o.screen) &&
-               same(anchor, o.anchor) && same(pixel, o.pixel) && same(fieldOfView, o.fieldOfView) &&
-               same(size, o.size) && same(fitAspect, o.fitAspect) && same(nearClip, o.nearClip) &&
-               orthographic == o.orthographic;
+    View(const Engine& engine, const Camera& camera, Vec2 at) {
+        const Transform& t = camera.gameObject().transform();
+        const Vec3 p = t.position();
+        const Quat r = t.rotation();
+        const Vec2 screen = engine.screenSize();
+        const float values[] = {p.x,
+                                p.y,
+                                p.z,
+                                r.x,
+                                r.y,
+                                r.z,
+                                r.w,
+                                screen.x,
+                                screen.y,
+                                camera.viewAnchor.x,
+                                camera.viewAnchor.y,
+                                at.x,
+                                at.y,
+                                camera.fieldOfView,
+                                camera.orthographicSize,
+                                camera.fitAspect,
+                                camera.nearClipPlane,
+                                camera.orthographic ? 1.0f : 0.0f};
+        static_assert(std::size(values) == std::tuple_size_v<decltype(bits)>);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = std::bit_cast<std::uint32_t>(values[i]);
     }
+    bool operator==(const View& o) const { return bits == o.bits; }
 };
 
 // This frame's touch rays: every script that asks about one touch through one camera (the
