@@ -97,6 +97,7 @@ class Prebacaj : public engine::ScriptComponent {
     /// Lit round the reload button while the gun is empty; optional ("cue" under the button).
     engine::Ref<engine::GameObject> reloadCue;
     float hammerRotation = 35;
+    /// The cocked hammer against the gun it sits in (its rest is the identity there).
     engine::Quat HammerEndRot{1, 0, 0, 0};
 };
 
