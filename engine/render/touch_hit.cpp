@@ -1,11 +1,9 @@
 #include "engine/render/touch_hit.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <iterator>
+#include <cstring>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "engine/physics/physics_world.hpp"
@@ -42,9 +40,8 @@ struct View {
                                 camera.fitAspect,
                                 camera.nearClipPlane,
                                 camera.orthographic ? 1.0f : 0.0f};
-        static_assert(std::size(values) == std::tuple_size_v<decltype(bits)>);
-        for (std::size_t i = 0; i < bits.size(); ++i)
-            bits[i] = std::bit_cast<std::uint32_t>(values[i]);
+        static_assert(sizeof values == sizeof bits);
+        std::memcpy(bits.data(), values, sizeof bits);
     }
     bool operator==(const View& o) const { return bits == o.bits; }
 };
