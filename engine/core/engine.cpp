@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <ostream>
 
 namespace engine {
@@ -389,10 +390,11 @@ void Engine::settle(PhaseList& list, std::uint8_t phase) {
         std::erase_if(list.joining, gone);
         auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
         std::sort(list.joining.begin(), list.joining.end(), byOrder);
-        std::size_t middle = list.items.size();
-        list.items.insert(list.items.end(), list.joining.begin(), list.joining.end());
-        std::inplace_merge(list.items.begin(), list.items.begin() + static_cast<long>(middle),
-                           list.items.end(), byOrder);
+        // Into a list that keeps its room: no allocation once the lists have grown.
+        list.merged.clear();
+        std::merge(list.items.begin(), list.items.end(), list.joining.begin(), list.joining.end(),
+                   std::back_inserter(list.merged), byOrder);
+        list.items.swap(list.merged);
         list.joining.clear();
     }
 }

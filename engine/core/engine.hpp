@@ -200,6 +200,7 @@ class Engine {
     struct PhaseList {
         std::vector<Component*> items;    // scene order
         std::vector<Component*> joining;  // joined since the list was last settled
+        std::vector<Component*> merged;   // room for the next settle
         std::size_t nextJoin = 0;         // while the step runs: the first join not yet visited
         std::size_t sortedJoins = 0;      // while the step runs: joins sorted so far
         int passed = -1;                  // the last place visited (INT_MAX: the step is over)
