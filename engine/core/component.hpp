@@ -102,6 +102,12 @@ class Component {
     friend class GameObject;
 
     GameObject* owner_ = nullptr;
+    // The engine's per-frame lists: this component's place in scene order (-1 until the lists
+    // are next made), the phases in which it runs now, and the lists that hold an entry for it.
+    // Read by the frame's loops: kept in the first bytes, with the virtual table's pointer.
+    int order_ = -1;
+    std::uint8_t listed_ = 0;
+    std::uint8_t queued_ = 0;
     LifeToken life_ = std::make_shared<LifeState>();
     bool enabled_ = true;
     bool woken_ = false;
@@ -113,11 +119,6 @@ class Component {
     bool watchesMoves_ = false;
     bool resting_ = false;        // off the advance list (setAdvancing(false))
     bool waitsForInput_ = false;  // ticks only in frames with input (tickOnInputOnly)
-    // The engine's per-frame lists: this component's place in scene order (-1 until the lists
-    // are next made), the phases in which it runs now, and the lists that hold an entry for it.
-    int order_ = -1;
-    std::uint8_t listed_ = 0;
-    std::uint8_t queued_ = 0;
 };
 
 /// The base of game code: a component that ticks every frame and receives every hook.
