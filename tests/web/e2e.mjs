@@ -431,6 +431,7 @@ describe("the page as a phone player meets it", () => {
   test("the launcher's grenade is found through the camera that draws it, and a touch there loads it", async () => {
     const context = await phone(browser);
     const page = await open(context, "scene=3");
+    await framesDrawn(page, 30); // the tray has come up
     const at = await page.evaluate(() => window.quindrel.pointOf("launcher ammo/grenade"));
     assert.ok(at && at.x > 0 && at.x < 360 && at.y > 0 && at.y < 640, `on the screen: ${JSON.stringify(at)}`);
     await page.touchscreen.tap(at.x, at.y);
