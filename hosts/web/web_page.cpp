@@ -37,8 +37,8 @@ EM_JS(void, page_lock_orientation, (int landscape), {
     Module.quindrelPage.lockOrientation(landscape != 0);
 });
 EM_JS(void, page_frame_done, (double frame, double stepMs, double underruns, double flushes,
-                              double waiting, double queued), {
-    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting, queued: queued});
+                              double waiting, double ahead), {
+    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting, ahead: ahead});
 });
 EM_JS(void, page_touch_to_sound, (double frames), {
     Module.quindrelPage.touchToSound(frames);
@@ -192,7 +192,7 @@ void lockOrientation(engine::ScreenOrientation o) {
 void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound) {
     page_frame_done(static_cast<double>(frame), stepMs, static_cast<double>(sound.underruns),
                     static_cast<double>(sound.flushes), sound.waitingFrames,
-                    static_cast<double>(sound.framesQueued));
+                    static_cast<double>(sound.aheadFrames));
 }
 
 void touchToSound(long long frames) {

@@ -67,15 +67,14 @@ async function firing(browser, url) {
   const soundBefore = await page.evaluate(() => window.quindrel.sound);
   await page.evaluate(() => {
     window.quindrel.stepMs.length = 0;
-    // How far ahead of the device a sound started in a frame is queued: the sound waiting
-    // unplayed when the frame's own sound went in (after the frame, less what the frame added),
-    // in milliseconds at 48 kHz; frames that restarted the queue are left out.
+    // How far ahead of the device a sound started in a frame is queued (the backend's own
+    // figure), in milliseconds at 48 kHz; frames that restarted the queue are left out.
     const ahead = (window.aheadMs = []);
     const done = window.Module.quindrelPage.frameDone;
     let before = null;
     window.Module.quindrelPage.frameDone = (frame, step, sound) => {
       if (before && sound.underruns === before.underruns && sound.flushes === before.flushes)
-        ahead.push((sound.waiting - (sound.queued - before.queued)) / 48);
+        ahead.push(sound.ahead / 48);
       before = sound;
       done(frame, step, sound);
     };
