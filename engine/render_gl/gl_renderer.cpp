@@ -67,6 +67,7 @@ struct GlRenderer::Impl {
     GlWorldPass world;
     GlUiPass ui;
     GlBlur blur;
+    std::string view;  // what the blurred camera draws, described
 };
 
 // The host may have drawn too: the state this renderer relies on is set at each frame.
@@ -104,9 +105,12 @@ void GlRenderer::Impl::draw(int w, int h) {
         if (effect) settings = effect->settings();
         // An opaque sprite over the whole view (a backdrop) makes the clear redundant.
         const bool covered = world.coversView(*camera);
-        if (effect && blur.begin(w, h, settings.downsample)) {
-            if (!covered) clear(*camera);
-            world.draw(*camera);
+        if (effect &&
+            blur.begin(w, h, settings, world.describeView(*camera, view) ? &view : nullptr)) {
+            if (!blur.kept()) {
+                if (!covered) clear(*camera);
+                world.draw(*camera);
+            }
             blur.finish(settings, w, h, covered || camera->clearFlags == ClearFlags::Color);
             continue;
         }
