@@ -281,6 +281,34 @@ void OpenAlBackend::detachAll() {
     al_->queued.clear();
 }
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's OpenAL has the device pause under these names only.
+extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+extern "C" void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
+#endif
+
+void OpenAlBackend::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    al_->makeCurrent();
+    if (paused) {
+        detachAll();
+        // The restart after the pause is no underrun.
+        al_->started = false;
+    }
+#ifdef __EMSCRIPTEN__
+    if (paused)
+        emscripten_alcDevicePauseSOFT(al_->device);
+    else
+        emscripten_alcDeviceResumeSOFT(al_->device);
+#else
+    if (!alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) return;
+    auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+        alcGetProcAddress(al_->device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+    if (call) call(al_->device);
+#endif
+}
+
 void OpenAlBackend::advance(AudioMixer& mixer, long long frames) {
     al_->makeCurrent();
     ++stats_.advances;

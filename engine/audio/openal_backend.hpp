@@ -72,6 +72,10 @@ class OpenAlBackend : public AudioBackend {
 
     int sampleRate() const override { return settings_.sampleRate; }
     void advance(AudioMixer& mixer, long long frames) override;
+    /// Stops the source with what it has queued and pauses the device (a browser's audio context
+    /// is suspended); the next advance after the resume starts from the lead of silence.
+    void setPaused(bool paused) override;
+    bool paused() const { return paused_; }
 
     const OpenAlSettings& settings() const { return settings_; }
     /// The silence put ahead at a (re)start, in frames: whole buffers, at least a device period,
@@ -100,6 +104,7 @@ class OpenAlBackend : public AudioBackend {
     int leadBuffers_ = 0, maxLeadBuffers_ = 0;
     int maxAhead_ = 0;
     OpenAlStats stats_;
+    bool paused_ = false;
     std::unique_ptr<Al> al_;
 };
 

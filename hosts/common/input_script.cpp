@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+
+#include "engine/core/file_reader.hpp"
 
 namespace host {
 
@@ -91,8 +93,16 @@ std::vector<std::string> arguments(const std::string& verb, const std::vector<st
         }
         return w;
     }
-    throw std::invalid_argument("unknown command '" + verb +
-                                "' (tap, down, move, up, click, set, back, accel, screen)");
+    if (verb == "background") {
+        long long v;
+        if (w.size() != 1 || !parseFrame(w[0], v) || v > kMaxBackgroundFrames)
+            throw std::invalid_argument("usage: background FRAMES (1 to " +
+                                        std::to_string(kMaxBackgroundFrames) + ")");
+        return w;
+    }
+    throw std::invalid_argument(
+        "unknown command '" + verb +
+        "' (tap, down, move, up, click, set, back, accel, screen, background)");
 }
 
 float num(const std::string& s) {
@@ -105,7 +115,9 @@ float num(const std::string& s) {
 
 std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const std::string& shown) {
     std::vector<ScriptCommand> out;
-    std::istringstream in(text);
+    // A byte-order mark says the text is UTF-8; it is no part of the first line's frame number.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(bom) ? text.substr(bom.size()) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -137,11 +149,13 @@ std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const s
 }
 
 std::vector<ScriptCommand> parseInputScript(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file + ": cannot open the input script");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseInputScriptText(buffer.str(), file);
+    std::string text;
+    try {
+        text = engine::readFile(file, kMaxInputScriptBytes);
+    } catch (const engine::FileReadError& e) {
+        throw std::runtime_error(file + ": cannot read the input script: " + e.reason());
+    }
+    return parseInputScriptText(text, file);
 }
 
 InputPlayer::InputPlayer(std::vector<ScriptCommand> commands, std::string file, ScriptWorld world)
@@ -244,6 +258,9 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         in.setAcceleration({num(a[0]), num(a[1]), num(a[2])});
     } else if (c.verb == "screen") {
         world_.setScreen(e, static_cast<int>(num(a[0])), static_cast<int>(num(a[1])));
+    } else if (c.verb == "background") {
+        if (!world_.background) throw std::runtime_error("this run cannot go to the background");
+        world_.background(e, std::stoll(a[0]));
     }
 }
 

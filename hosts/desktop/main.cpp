@@ -145,11 +145,27 @@ int main(int argc, char** argv) {
                 case desktop::DesktopInput::Request::TurnWindow:
                     window->setSize(view.windowHeight, view.windowWidth);
                     break;
+                case desktop::DesktopInput::Request::Hide:
+                    run->setHidden(true);
+                    break;
+                case desktop::DesktopInput::Request::Show:
+                    run->setHidden(false);
+                    break;
                 case desktop::DesktopInput::Request::None:
                     break;
             }
         }
         if (quit) break;
+        if (run->hidden()) {
+            // Nothing to step, draw or hear: wait for the window to come back (a script's stay
+            // in the background passes in real time, a frame's time a turn).
+            if (!run->step(opt.dt)) break;
+            if (scripted)
+                SDL_Delay(static_cast<Uint32>(opt.dt * 1000));
+            else
+                SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
 
         double dt = opt.dt;
         if (!scripted) {

@@ -153,6 +153,20 @@ TEST_F(OpenAlBackendTest, TheDevicePeriodAskedForIsTheOneGot) {
     EXPECT_EQ(std::getenv("ALSOFT_CONF"), nullptr) << "the request is not left behind";
 }
 
+TEST_F(OpenAlBackendTest, APausedDeviceGoesQuietAndStartsAgainWithoutRunningDry) {
+    play(2.0);
+    e.frame(1.0 / 60);
+    ASSERT_GT(al->stats().waitingFrames, 0);
+    al->setPaused(true);
+    EXPECT_TRUE(al->paused());
+    // No frame while the app is away, for longer than the queue lasts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    al->setPaused(false);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(al->stats().underruns, 0);
+    EXPECT_GT(al->stats().waitingFrames, 0) << "playing again from the lead of silence";
+}
+
 TEST(OpenAlBackendSettings, OutOfRangeSettingsAreRefused) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     struct Case {

@@ -62,6 +62,9 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 accel 0 inf 0", "s.txt:1: accel: 'inf' is not a number"},
         {"1 up now", "s.txt:1: usage: up"},
         {"1 set slider", "s.txt:1: usage: set CONTROL VALUE"},
+        {"1 background", "s.txt:1: usage: background FRAMES"},
+        {"1 background 0", "s.txt:1: usage: background FRAMES"},
+        {"1 background 216001", "s.txt:1: usage: background FRAMES"},
     };
     for (const Case& c : cases) {
         try {
@@ -70,6 +73,22 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
+    }
+}
+
+// A script saved with a byte-order mark reads as one without; only regular files are scripts.
+TEST(InputScript, ByteOrderMarkAndWhatIsNotAFile) {
+    auto cmds = parseInputScriptText(
+        "\xEF\xBB\xBF"
+        "5 back\n",
+        "s.txt");
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].frame, 5);
+    try {
+        host::parseInputScript("/dev/zero");
+        ADD_FAILURE() << "/dev/zero was read as a script";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero: cannot read the input script: not a regular file");
     }
 }
 
