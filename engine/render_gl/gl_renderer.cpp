@@ -90,10 +90,11 @@ void GlRenderer::Impl::draw(int w, int h) {
     const Camera* main = mainCamera(engine).get();
     const std::vector<Ref<Camera>> cameras = allCameras(engine);
     // What no camera clears is black, not whatever the last frame left. Cameras cover the whole
-    // screen, so a first camera that clears to its colour covers it all: drawn straight to the
-    // screen, or blurred and then written over the whole of it.
+    // screen, so a first camera that clears to its colour clears it all, unless it draws into
+    // the blur's image instead.
     const Camera* first = cameras.empty() ? nullptr : cameras.front().get();
-    if (!first || first->clearFlags != ClearFlags::Color) {
+    const bool firstBlurred = first && first == main && blurOf(first);
+    if (!first || first->clearFlags != ClearFlags::Color || firstBlurred) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -103,18 +104,16 @@ void GlRenderer::Impl::draw(int w, int h) {
         const CameraBlur* effect = camera == main ? blurOf(camera) : nullptr;
         CameraBlur::Settings settings{};
         if (effect) settings = effect->settings();
-        // An opaque sprite over the whole view (a backdrop) makes the clear redundant.
-        const bool covered = world.coversView(*camera);
         if (effect &&
             blur.begin(w, h, settings, world.describeView(*camera, view) ? &view : nullptr)) {
             if (!blur.kept()) {
-                if (!covered) clear(*camera);
+                clear(*camera);
                 world.draw(*camera);
             }
-            blur.finish(settings, w, h, covered || camera->clearFlags == ClearFlags::Color);
+            blur.finish(settings, w, h, camera->clearFlags == ClearFlags::Color);
             continue;
         }
-        if (!covered) clear(*camera);
+        clear(*camera);
         world.draw(*camera);
     }
     ui.draw(engine, w, h);

@@ -25,32 +25,6 @@ bool outside(const Mat4& viewProjection, const Vec3 (&corners)[4]) {
     return false;
 }
 
-// Whether the quad covers all of clip space's square: each of its corners within the view's
-// depth, in front of the camera, and every corner of the square inside the quad.
-bool coversClip(const Mat4& viewProjection, const Vec3 (&corners)[4]) {
-    Vec2 p[4];
-    for (int i = 0; i < 4; ++i) {
-        const Vec4 c = viewProjection * Vec4(corners[i], 1);
-        if (!(c.w > 0) || c.z < -c.w || c.z > c.w) return false;
-        p[i] = Vec2(c) / c.w;
-    }
-    const Vec2 square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    // Inside a convex quad: on the same side of all four edges, whichever way it winds.
-    auto inside = [&p](Vec2 q, float sign) {
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 a = p[i], b = p[(i + 1) % 4];
-            if (sign * ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) < 0) return false;
-        }
-        return true;
-    };
-    for (float sign : {1.0f, -1.0f}) {
-        bool all = true;
-        for (const Vec2& q : square) all = all && inside(q, sign);
-        if (all) return true;
-    }
-    return false;
-}
-
 Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
@@ -136,30 +110,13 @@ bool GlWorldPass::describeView(const Camera& camera, std::string& out) const {
     return true;
 }
 
-bool GlWorldPass::coversView(const Camera& camera) const {
-    if (!programs_.tinted.id() || sprites_.empty()) return false;
-    const Mat4 viewProjection = camera.projectionMatrix() * camera.viewMatrix();
-    return hidesView(sprites_[firstShown(viewProjection)], viewProjection);
-}
-
-bool GlWorldPass::hidesView(const Sprite& s, const Mat4& viewProjection) {
-    return s.opaque && s.color.opaque() && coversClip(viewProjection, s.corners);
-}
-
-std::size_t GlWorldPass::firstShown(const Mat4& viewProjection) const {
-    for (std::size_t i = sprites_.size(); i-- > 0;)
-        if (hidesView(sprites_[i], viewProjection)) return i;
-    return 0;
-}
-
 void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     const GlProgram& program = programs_.tinted;
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
     setQuadMatrix(programs_, program, viewProjection);
     GlVertex quad[4];
-    for (std::size_t i = firstShown(viewProjection); i < sprites_.size(); ++i) {
-        const Sprite& s = sprites_[i];
+    for (const Sprite& s : sprites_) {
         if (outside(viewProjection, s.corners)) continue;
         const GlQuadStyle style = styleFor(programs_, program.id(), s.opaque, s.color);
         batch_.use(style.program, s.texture, style.blend);

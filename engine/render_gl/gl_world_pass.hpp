@@ -23,12 +23,8 @@ class GlWorldPass {
     /// Gathers this frame's enabled sprites, emitters and meshes on active objects, once for
     /// every camera of the frame.
     void collect(const Engine& engine);
-    /// Draws them through `camera` into the bound target (its clearing is the caller's). What
-    /// an opaque sprite covering the whole view hides is not drawn.
+    /// Draws them through `camera` into the bound target (its clearing is the caller's).
     void draw(const Camera& camera);
-    /// Whether an opaque sprite covers the whole of `camera`'s view: clearing it first would
-    /// change nothing.
-    bool coversView(const Camera& camera) const;
 
     /// What `camera` draws this frame, as bytes equal only where it would draw the same
     /// picture; false when that cannot be told without drawing (live particles).
@@ -52,10 +48,6 @@ class GlWorldPass {
 
     void visit(const GameObject& object);
     void addSprite(const SpriteRenderer& renderer);
-    /// The index of the last sprite that is opaque and covers the whole view, hiding every one
-    /// before it; 0 when none does.
-    std::size_t firstShown(const Mat4& viewProjection) const;
-    static bool hidesView(const Sprite& sprite, const Mat4& viewProjection);
     void drawSprites(const Mat4& viewProjection);
     void drawParticles(const Camera& camera);
     void drawMeshes(const Camera& camera);

@@ -396,45 +396,6 @@ TEST_F(RenderGl, CamerasDrawByDepthAndClearAsSet) {
     EXPECT_TRUE(near(pixel(img, centre), kRed));
 }
 
-// A camera whose view an opaque sprite covers whole is not cleared first: each case is drawn
-// after a frame that left red everywhere, so any pixel the backdrop misses must show the clear
-// colour again, and what is drawn over the backdrop still shows.
-TEST_F(RenderGl, ABackdropOverTheWholeViewStandsForTheClear) {
-    struct Case {
-        const char* name;
-        Vec2 scale;
-        float turn, alpha;
-        Rgb corner;
-    };
-    const Case cases[] = {
-        {"covers", {6, 10.2f}, 0, 1, kYellow},
-        {"short of the top and bottom", {6, 9.6f}, 0, 1, kBlue},
-        {"faded", {6, 10.2f}, 0, 0.5f, {128, 128, 128}},
-        {"turned off the corners", {6, 10.2f}, 45, 1, kBlue},
-        {"turned and large enough", {16, 16}, 45, 1, kYellow},
-    };
-    camera("camera", {0, 0, -10}, {0, 0, 1, 1});
-    SpriteRenderer& stale = sprite("stale", "red", {0, 0, 0}, 100);
-    stale.gameObject().transform().setLocalScale(Vec3(20, 20, 1));
-    sprite("over", "green", {0, 0, 0}, 5);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        stale.setEnabled(true);
-        frame();
-        stale.setEnabled(false);
-        SpriteRenderer& backdrop =
-            sprite(std::string("backdrop ") + c.name, "", {0, 0, 0}, 0, "plain.png");
-        backdrop.color = {1, 1, 1, c.alpha};
-        backdrop.gameObject().transform().setLocalScale(Vec3(c.scale, 1));
-        backdrop.gameObject().transform().setLocalRotation(eulerToQuat(Vec3(0, 0, c.turn)));
-        RgbImage img = frame();
-        for (Vec2 p : {Vec2(0, 0), Vec2(kW - 1, 0), Vec2(0, kH - 1), Vec2(kW - 1, kH - 1)})
-            EXPECT_TRUE(near(pixel(img, p), c.corner, 8)) << p.x << ", " << p.y;
-        EXPECT_TRUE(near(pixel(img, kW / 2, kH / 2), kGreen));
-        e.destroy(backdrop.gameObject());
-    }
-}
-
 ParticleEmitter& emitter(Engine& e, const std::string& name, Vec3 at) {
     GameObject& o = e.createObject(name);
     o.transform().setPosition(at);
