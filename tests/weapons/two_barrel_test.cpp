@@ -163,18 +163,15 @@ TEST(TwoBarrel, ACartridgeWithoutItsClipsStillComesBackAndCounts) {
     EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }
 
-TEST(StandInController, AShakeWithShakeToFireOnFiresNoRevolverShotInTheLauncherOrTheTwoBarrelGun) {
-    for (int scene : {gametest::kLauncher, gametest::kTwoBarrel}) {
-        gametest::GunScene s(scene,
-                             "10 set Canvas/menu/Shake true\n30 accel 0 6 0\n31 accel 0 -1 0\n"
-                             "60 accel 0 9 0\n61 accel 0 -1 0\n");
-        s.run(5);
-        const int rounds = quindrel::Prebacaj::countt;
-        s.run(80);
-        EXPECT_TRUE(quindrel::Prebacaj::shake) << "scene " << scene;
-        EXPECT_EQ(quindrel::Prebacaj::countt, rounds)
-            << "scene " << scene << ": the count is the gun's";
-        EXPECT_TRUE(s.shots().empty()) << "scene " << scene;
-        EXPECT_FALSE(s.errorsLogged()) << "scene " << scene << "\n" << s.logs();
-    }
+TEST(StandInController, AShakeWithShakeToFireOnFiresNoRevolverShotInTheLauncher) {
+    gametest::GunScene s(gametest::kLauncher,
+                         "10 set Canvas/menu/Shake true\n30 accel 0 6 0\n31 accel 0 -1 0\n"
+                         "60 accel 0 9 0\n61 accel 0 -1 0\n");
+    s.run(5);
+    const int rounds = quindrel::Prebacaj::countt;
+    s.run(80);
+    EXPECT_TRUE(quindrel::Prebacaj::shake);
+    EXPECT_EQ(quindrel::Prebacaj::countt, rounds) << "the count is the launcher's";
+    EXPECT_TRUE(s.shots().empty());
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }

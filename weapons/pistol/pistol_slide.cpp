@@ -12,12 +12,18 @@ using engine::Routine;
 void PistolSlide::onStart() {
     if (slide) restPos = slide->transform().localPosition();
     if (auto trigger = engine().findWithTag("ok")) controller = trigger->getComponent<Prebacaj>();
+    shotsSeen = controller ? controller->shots() : 0;
     if (!slide)
         engine().log("PistolSlide on '" + gameObject().path() + "': the scene gives it no slide",
                      engine::LogLevel::Warning);
 }
 
 void PistolSlide::onTick() {
+    // Each shot runs the slide, also one whose fire clip a reload cut short at once.
+    if (controller && controller->shots() != shotsSeen) {
+        shotsSeen = controller->shots();
+        startRoutine(CycleSlide());
+    }
     // The slide is not touched through the options menu, nor before a full magazine is in.
     if (!isLocked || !slide || Prebacaj::menuOpen || Prebacaj::countt <= 0) return;
     engine::Engine& e = engine();

@@ -26,7 +26,8 @@ class PistolSlide : public engine::ScriptComponent {
     float backTime = 0.035f;
     float forwardTime = 0.07f;
 
-    /// Called by the fire clip as the shot goes off.
+    /// Runs the slide back and forward, or back to its lock after the last round; started for
+    /// each shot of the scene's controller.
     virtual engine::Routine CycleSlide();
     /// Runs a locked slide forward (the reload clip calls it once the magazine is in).
     virtual void SlideRelease();
@@ -44,6 +45,7 @@ class PistolSlide : public engine::ScriptComponent {
     engine::Ref<Prebacaj> controller;
     engine::Vec3 restPos{0, 0, 0};
     bool isLocked = false;
+    int shotsSeen = 0;
     engine::RoutineRef moving;
 };
 

@@ -169,6 +169,7 @@ void Prebacaj::showCount() {
 }
 
 void Prebacaj::playShot(const std::string& fire) {
+    ++shotCount;
     float v = sliderValue();
     anim->state(fire).setSpeed(1 / v);
     if (anim->isPlaying()) {

@@ -63,6 +63,8 @@ class Prebacaj : public engine::ScriptComponent {
     bool smokeOn() const { return smoke; }
     bool vibrateOn() const { return vibrate; }
     bool reloading() const { return disableReload; }
+    /// Shots this controller has fired since the scene began, for parts that move with each one.
+    int shots() const { return shotCount; }
 
     /// How long a shot vibrates the phone while the vibration option is on, in milliseconds.
     static constexpr int kShotVibration = 60;
@@ -93,6 +95,7 @@ class Prebacaj : public engine::ScriptComponent {
     engine::Ref<engine::GameObject> reloadCue;
 
   private:
+    int shotCount = 0;
     float counter = 0;
     engine::Ref<engine::Animator> lrc1_bure;
     bool smoke = true;
