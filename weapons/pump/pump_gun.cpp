@@ -107,7 +107,9 @@ void PumpGun::LoadShell() {
 }
 
 void PumpGun::EjectBarrell() {
-    if (disableReload || tube >= tubeCapacity()) return;
+    // Mid-stroke the tube has not given up its shell yet: the reload waits to see whether it has
+    // room.
+    if (disableReload || (!isPumping && tube >= tubeCapacity())) return;
     disableReload = true;
     isOptions = true;
     startRoutine(loadAll());
