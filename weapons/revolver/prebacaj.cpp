@@ -184,6 +184,10 @@ void Prebacaj::playShot(const std::string& fire) {
         smokeParticle->playbackSpeed = 1 / v + 1 / v;
         smokeParticle->play();
     }
+    vibrateForShot();
+}
+
+void Prebacaj::vibrateForShot() {
     if (vibrate)
         if (auto* app = engine().findService<engine::Application>()) app->vibrate(kShotVibration);
 }

@@ -63,6 +63,8 @@ class Prebacaj : public engine::ScriptComponent {
     bool smokeOn() const { return smoke; }
     bool vibrateOn() const { return vibrate; }
     bool reloading() const { return disableReload; }
+    /// A shot's short vibration, when the vibration option is on (the other weapons' shots too).
+    void vibrateForShot();
     /// Shots this controller has fired since the scene began, for parts that move with each one.
     int shots() const { return shotCount; }
 
