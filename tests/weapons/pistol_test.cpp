@@ -8,11 +8,11 @@
 #include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;
+using gametest::kPistol;
 using Frames = std::vector<long long>;
 
 namespace {
 
-constexpr int kPistol = 7;
 const char* kCases = "parts/cases";
 const char* kRelease = "parts/slide release sound";
 

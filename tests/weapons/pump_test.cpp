@@ -7,11 +7,11 @@
 #include "weapons/pump/pump_gun.hpp"
 
 using gametest::GunScene;
+using gametest::kPump;
 using Frames = std::vector<long long>;
 
 namespace {
 
-constexpr int kPump = 8;
 const char* kHulls = "parts/hulls";
 const char* kClick = "sounds/hammerAttackSound";
 const char* kShellIn = "parts/shell in sound";

@@ -29,8 +29,8 @@ TEST(Vibration, EachShotOfEveryGunVibratesWhileTheOptionIsOn) {
         {gametest::kSnub, kTwice},
         {gametest::kCarbine, kTwice},
         {gametest::kHunter, kTwice},
-        {7, kTwice},  // the pistol
-        {8, "30 click Canvas/status/fire button\n60 tap parts/pump\n90 tap tag:ok\n"},
+        {gametest::kPistol, kTwice},
+        {gametest::kPump, "30 click Canvas/status/fire button\n60 tap parts/pump\n90 tap tag:ok\n"},
         {gametest::kTwoBarrel, kTwice},
         {gametest::kLauncher,
          "20 tap launcher ammo/grenade via camera options\n60 tap launcher gun/receiver\n"
