@@ -1,8 +1,9 @@
 // An empty gun asks for a reload: its rounds label turns orange and the reload button lights, and
-// the reload takes both back.
+// the reload takes both back and shows every round indicator again.
 #include <gtest/gtest.h>
 
 #include "engine/animation/animation.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/support/gun_scene.hpp"
 
@@ -22,7 +23,10 @@ engine::Color labelColour(GunScene& s) {
 TEST(EmptyGun, WarnsUntilTheReloadAndOnlyWhenEmpty) {
     struct Case {
         int scene, rounds;
-    } cases[] = {{gametest::kRevolver, 6}, {gametest::kSnub, 5}};
+    } cases[] = {{gametest::kRevolver, 6},
+                 {gametest::kSnub, 5},
+                 {gametest::kCarbine, 8},
+                 {gametest::kHunter, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         std::string script;
@@ -45,6 +49,11 @@ TEST(EmptyGun, WarnsUntilTheReloadAndOnlyWhenEmpty) {
         s.run(300);
         EXPECT_EQ(s.label(), "x " + std::to_string(c.rounds));
         EXPECT_EQ(labelColour(s), engine::Color::white()) << "the reload clip gave the white back";
+        for (int i = 0; i < c.rounds; ++i)
+            EXPECT_TRUE(s.e.findWithTag("revbullet" + std::to_string(i))
+                            ->getComponent<engine::SpriteRenderer>()
+                            ->enabled())
+                << "round indicator " << i << " is back";
     }
 }
 

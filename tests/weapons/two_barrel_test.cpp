@@ -14,7 +14,7 @@ using Texts = std::vector<std::string>;
 // taken out is counted off 0.8 s later (48 frames) and its fresh one comes in 0.2 s after that.
 namespace {
 
-const char* kLabel = "Canvas/Text";
+const char* kLabel = "Canvas/status/Text";
 
 quindrel::SpecialGun& gun(GunScene& s) {
     return *s.e.find("parts")->getComponent<quindrel::SpecialGun>();
@@ -27,7 +27,9 @@ Frames plays(GunScene& s, const std::string& object, const std::string& clip) {
 }
 Texts labels(GunScene& s) {
     Texts out;
-    for (const auto& j : s.events("text", kLabel)) out.push_back(j["text"].get<std::string>());
+    // From the first frame on: the controller writes the gun's "x 2" as the scene starts.
+    for (const auto& j : s.events("text", kLabel))
+        if (j["frame"] > 1) out.push_back(j["text"].get<std::string>());
     return out;
 }
 const char* kB1 = "parts/hinge/bullet1";

@@ -30,6 +30,8 @@ void Launcher::onStart() {
     EndPos = {StartPos.x, StartPos.y + kolikoGore, StartPos.z};
     if (Ref<GameObject> ok = e.findWithTag("ok")) prebacaj = ok->getComponent<Prebacaj>();
     launcher = e.findWithTag("launcher");
+    if (Ref<GameObject> label = e.find("Canvas/status/Text"))
+        text = label->getComponent<engine::Text>();
     if (Ref<GameObject> options = e.findWithTag("camera options"))
         cameraOptions = options->getComponent<engine::Camera>();
     if (!launcher_ammo || !launcher || !prebacaj || !cameraOptions)
@@ -65,7 +67,14 @@ void Launcher::onTick() {
         show_once = true;
         hide_once = false;
         startRoutine(MoveObject(launcher_ammo, EndPos, StartPos, 0.3f));
+        countGrenades(1);
     }
+}
+
+void Launcher::countGrenades(int count) {
+    if (Prebacaj::countt == count) return;
+    Prebacaj::countt = count;
+    if (text) text->setText("x " + std::to_string(count));
 }
 
 Routine Launcher::Fire() {
@@ -86,6 +95,7 @@ Routine Launcher::Fire() {
         shell.play("ammo fire");
     }
     flying = true;
+    countGrenades(0);
     co_await engine::waitSeconds(0.8 * prebacaj->sliderValue());
     if (clone) e.destroy(*clone);
     clone = {};

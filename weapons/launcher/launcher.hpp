@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/effects/particle_emitter.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/text.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
 namespace quindrel {
@@ -42,6 +43,10 @@ class Launcher : public engine::ScriptComponent {
     void onTick() override;
 
   private:
+    /// The controller's count and the rounds label follow the grenade: 0 once fired, 1 when the
+    /// tray comes back with the next one.
+    void countGrenades(int count);
+
     bool isLoaded = false;
     bool isInView = false;
     engine::Ref<Prebacaj> prebacaj;
@@ -54,6 +59,8 @@ class Launcher : public engine::ScriptComponent {
     bool hide_once = false;
     engine::Ref<engine::Camera> cameraOptions;
     engine::Ref<engine::GameObject> clone;
+    /// The rounds label; optional.
+    engine::Ref<engine::Text> text;
     /// A shell is on its way: a second fire touch before it lands has nothing left to fire.
     bool flying = false;
 };

@@ -5,11 +5,11 @@
 
 #include "engine/app/application.hpp"
 #include "engine/app/screen.hpp"
-#include "engine/core/interpolation.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/touch_hit.hpp"
 #include "engine/storage/settings.hpp"
+#include "weapons/revolver/gun_attitude.hpp"
 #include "weapons/revolver/rotate_ok.hpp"
 
 namespace quindrel {
@@ -124,16 +124,14 @@ Routine Prebacaj::HammerAttackAndRotate(bool attack) {
         hammerCockSound->play();
         lrc1_bure->play("lrcbure1", 0, 0.0f);
         isOptions = true;
-        co_await startRoutine(
-            engine::turnWorldRotation(*hammer, engine::identityQuat(), HammerEndRot, 0.2f));
+        co_await startRoutine(turnOnGun(*hammer, engine::identityQuat(), HammerEndRot, 0.2f));
         hammerReady = true;
         isOptions = blockAfterMovement();
     }
     if (!attack) co_return;
     hammerAttackSound->play();
     isOptions = true;
-    co_await startRoutine(
-        engine::turnWorldRotation(*hammer, HammerEndRot, engine::identityQuat(), 0.07f));
+    co_await startRoutine(turnOnGun(*hammer, HammerEndRot, engine::identityQuat(), 0.07f));
     counter = 0;
     hammerReady = false;
     isOptions = blockAfterMovement();

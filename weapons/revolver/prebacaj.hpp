@@ -111,6 +111,7 @@ class Prebacaj : public engine::ScriptComponent {
     engine::Ref<engine::Toggle> toogleAmmo, toogleScreen, toogleSmoke, toogleVibrate, toogleShake;
     engine::Ref<engine::GameObject> rep;
     float hammerRotation = 35;
+    /// The cocked hammer against the gun it sits in (its rest is the identity there).
     engine::Quat HammerEndRot{1, 0, 0, 0};
 };
 

@@ -1,5 +1,6 @@
 #include "weapons/revolver/register_revolver.hpp"
 
+#include "weapons/revolver/case_ejector.hpp"
 #include "weapons/revolver/particle_sound.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 #include "weapons/revolver/repertir.hpp"
@@ -32,6 +33,9 @@ void registerRevolver(engine::Registry& r) {
         .op("RotateWhell", &SmithBureRotate::RotateWhell)
         .op("RotateWhellRulet", &SmithBureRotate::RotateWhellRulet);
     r.add<particle_sound>();
+    r.add<CaseEjector>()
+        .field("cases", &CaseEjector::cases)
+        .op("EjectCase", &CaseEjector::EjectCase);
 }
 
 }  // namespace quindrel

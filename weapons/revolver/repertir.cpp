@@ -1,8 +1,8 @@
 #include "weapons/revolver/repertir.hpp"
 
-#include "engine/core/interpolation.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/touch_hit.hpp"
+#include "weapons/revolver/gun_attitude.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
 namespace quindrel {
@@ -23,7 +23,7 @@ void Repertir::onTick() {
 
 engine::Routine Repertir::RotateOk(engine::Quat startPos, engine::Quat endPos, float time) {
     if (!ok) co_return;  // no trigger in this scene: nothing to set back
-    co_await startRoutine(engine::turnWorldRotation(*ok, startPos, endPos, time));
+    co_await startRoutine(turnOnGun(*ok, startPos, endPos, time));
 }
 
 }  // namespace quindrel

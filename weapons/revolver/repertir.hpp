@@ -1,4 +1,5 @@
 // The hammer: a touch on the uncocked hammer sets the trigger back while the controller cocks it.
+// The set-back turns the trigger against the gun it sits in, as the trigger's own turns do.
 #pragma once
 
 #include "engine/core/engine.hpp"

@@ -3,6 +3,7 @@
 #include "engine/core/interpolation.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/touch_hit.hpp"
+#include "weapons/revolver/gun_attitude.hpp"
 
 namespace quindrel {
 
@@ -37,7 +38,7 @@ void rotateOk::onTick() {
 void rotateOk::pull() {
     if (isRotateType) {
         rotateTo = engine::eulerToQuat({0, 0, -animationValue});
-        rotateFrom = gameObject().transform().rotation();
+        rotateFrom = attitudeOnGun(gameObject());
         startRoutine(RotateObject(gameObject(), rotateFrom, rotateTo, 0.07f));
     } else {
         startRoutine(okTranslate(gameObject(), EndPos, startPos, 0.05f));
@@ -46,7 +47,7 @@ void rotateOk::pull() {
 
 void rotateOk::FinishHim() {
     if (isRotateType) {
-        rotateFrom = gameObject().transform().rotation();
+        rotateFrom = attitudeOnGun(gameObject());
         rotateTo = engine::identityQuat();
         startRoutine(RotateObject(gameObject(), rotateFrom, rotateTo, 0.1f));
     } else {
@@ -56,7 +57,7 @@ void rotateOk::FinishHim() {
 
 Routine rotateOk::RotateObject(engine::GameObject& object, engine::Quat from, engine::Quat to,
                                float time) {
-    co_await startRoutine(engine::turnWorldRotation(object, from, to, time));
+    co_await startRoutine(turnOnGun(object, from, to, time));
     lockedTouch = false;
 }
 
@@ -78,11 +79,11 @@ Routine rotateOk::ClickRotate() {
         startRoutine(okTranslate(gameObject(), startPos, EndPos, 0.1f));
         co_return;
     }
-    rotateFrom = gameObject().transform().rotation();
+    rotateFrom = attitudeOnGun(gameObject());
     rotateTo = engine::eulerToQuat({0, 0, -animationValue});
     startRoutine(RotateObject(gameObject(), rotateFrom, rotateTo, 0.07f));
     co_await engine::waitSeconds(0.2);
-    rotateFrom = gameObject().transform().rotation();
+    rotateFrom = attitudeOnGun(gameObject());
     rotateTo = engine::identityQuat();
     startRoutine(RotateObject(gameObject(), rotateFrom, rotateTo, 0.1f));
 }

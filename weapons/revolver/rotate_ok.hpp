@@ -1,4 +1,6 @@
 // The trigger: follows a touch that begins on it, and pulls and releases once for the fire button.
+// Its turns are taken against the gun it sits in (its parent), where it rests at the identity, so
+// it comes to rest on the gun also while a clip tilts the whole gun.
 #pragma once
 
 #include "engine/core/engine.hpp"

@@ -18,15 +18,16 @@ void SpecialGun::onStart() {
     isFinished1 = true;
     isFinished2 = true;
     // A scene lacking the label or a clip still opens, loads and counts; it says what it lacks.
-    if (engine::Ref<engine::GameObject> label = engine().find("Canvas/Text"))
+    if (engine::Ref<engine::GameObject> label = engine().find("Canvas/status/Text"))
         text = label->getComponent<engine::Text>();
     anim = gameObject().getComponent<engine::Animation>();
     engine::AnimationState* open = anim ? anim->findState("cev open") : nullptr;
     animLenght = open ? open->length() : 0;
     if (!text || !open)
-        engine().log("SpecialGun on '" + gameObject().path() +
-                         "': the scene lacks the label \"Canvas/Text\" or the clip \"cev open\"",
-                     engine::LogLevel::Warning);
+        engine().log(
+            "SpecialGun on '" + gameObject().path() +
+                "': the scene lacks the label \"Canvas/status/Text\" or the clip \"cev open\"",
+            engine::LogLevel::Warning);
 }
 
 void SpecialGun::onTick() {
