@@ -3,9 +3,7 @@ package com.quindrel.player;
 import android.app.AlertDialog;
 import android.content.ActivityNotFoundException;
 import android.content.Intent;
-import android.os.Build;
 import android.os.Bundle;
-import android.os.VibrationEffect;
 import android.os.Vibrator;
 import android.widget.Toast;
 import org.libsdl.app.SDLActivity;
@@ -63,12 +61,7 @@ public class QuindrelActivity extends SDLActivity {
      */
     public void vibrate(int milliseconds) {
         Vibrator vibrator = (Vibrator) getSystemService(VIBRATOR_SERVICE);
-        if (vibrator == null || !vibrator.hasVibrator()) return;
-        if (Build.VERSION.SDK_INT >= 26) {
-            vibrator.vibrate(VibrationEffect.createOneShot(milliseconds, VibrationEffect.DEFAULT_AMPLITUDE));
-        } else {
-            vibrator.vibrate(milliseconds);
-        }
+        if (vibrator != null && vibrator.hasVibrator()) vibrator.vibrate(milliseconds);
     }
 
     /** Opens the share sheet with the message as the shared text and the subject. */
