@@ -135,9 +135,7 @@ TEST(Layout, TheNewerGunsTouchablePartsShowClearOfTheControls) {
           {main, "parts/loading gate"}}},
         {gametest::kHunter, 6, {{main, "tag:ok"}, {main, "tag:rep"}, {main, "parts/stock"}}},
         {gametest::kPistol, 8, {{main, "tag:ok"}, {main, "tag:rep"}, {main, "parts/slide"}}},
-        {gametest::kPump,
-         6,
-         {{main, "tag:ok"}, {main, "parts/pump"}, {main, "parts/loose shell"}}},
+        {gametest::kPump, 6, {{main, "tag:ok"}, {main, "parts/pump"}, {main, "parts/loose shell"}}},
     };
     for (const Gun& gun : guns)
         for (const Screen& screen : kScreens) {

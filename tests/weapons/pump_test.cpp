@@ -84,13 +84,24 @@ TEST(Pump, PumpAndReloadOverlappingAShotOrEachOther) {
         std::string label;
     };
     const Case cases[] = {
-        {"the pump run during the shot's recoil", "30 tap tag:ok\n32 tap parts/pump\n",
-         {30}, {40}, {}, "x 5"},
-        {"the trigger pulled while the pump runs", "30 tap tag:ok\n50 tap parts/pump\n54 tap tag:ok\n",
-         {30}, {58}, {}, "x 5"},
+        {"the pump run during the shot's recoil",
+         "30 tap tag:ok\n32 tap parts/pump\n",
+         {30},
+         {40},
+         {},
+         "x 5"},
+        {"the trigger pulled while the pump runs",
+         "30 tap tag:ok\n50 tap parts/pump\n54 tap tag:ok\n",
+         {30},
+         {58},
+         {},
+         "x 5"},
         {"the reload pressed while the pump runs waits for it",
          "30 tap tag:ok\n50 tap parts/pump\n52 click Canvas/status/reload button\n",
-         {30}, {58}, {}, "x 6"},
+         {30},
+         {58},
+         {},
+         "x 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,9 +117,10 @@ TEST(Pump, PumpAndReloadOverlappingAShotOrEachOther) {
 }
 
 TEST(Pump, WithTheOptionsOpenNothingOnTheGunAnswers) {
-    GunScene s(kPump,
-               "20 tap tag:ok\n40 click Canvas/options\n60 tap parts/pump\n70 tap parts/loose shell\n"
-               "80 tap tag:ok\n100 click Canvas/options\n120 tap parts/pump\n");
+    GunScene s(
+        kPump,
+        "20 tap tag:ok\n40 click Canvas/options\n60 tap parts/pump\n70 tap parts/loose shell\n"
+        "80 tap tag:ok\n100 click Canvas/options\n120 tap parts/pump\n");
     s.run(160);
     EXPECT_EQ(s.shots(), Frames{20});
     EXPECT_EQ(thrown(s), Frames{128}) << "only the pump after the menu closed";

@@ -193,8 +193,7 @@ Frames hulls(GunScene& s, int barrel) {
 }  // namespace
 
 TEST(TwoBarrelFire, TheLoadedBarrelsFireInTurnThenTheTriggerClicks) {
-    GunScene s(kTwoBarrel,
-               "30 tap tag:ok\n60 click Canvas/status/fire button\n90 tap tag:ok\n");
+    GunScene s(kTwoBarrel, "30 tap tag:ok\n60 click Canvas/status/fire button\n90 tap tag:ok\n");
     s.run(120);
     EXPECT_EQ(s.shots(), (Frames{30, 61}));
     EXPECT_EQ(s.frames("sound", "sounds/hammerAttackSound"), Frames{90});

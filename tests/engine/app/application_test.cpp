@@ -164,15 +164,17 @@ TEST_F(AppFixture, VibrationGoesToThePhoneOrTheHostAndAHostWithoutOneSaysSoOnce)
 
     // On a phone: the host activity's vibrate, through the bridge; a host without an activity is
     // a warning, not an error.
-    auto& bridge = eng.setService<engine::AndroidBridge>(std::make_unique<engine::RecordingBridge>(eng));
+    auto& bridge =
+        eng.setService<engine::AndroidBridge>(std::make_unique<engine::RecordingBridge>(eng));
     app->setOnDevice(true);
     EXPECT_TRUE(app->vibrate(60));
-    EXPECT_TRUE(testsupport::traced(eng.trace().lines(),
-                                    {R"("event":"android")", R"("call":"call")", R"("vibrate",60])"}));
+    EXPECT_TRUE(testsupport::traced(
+        eng.trace().lines(), {R"("event":"android")", R"("call":"call")", R"("vibrate",60])"}));
     EXPECT_EQ(asked.size(), 2u) << "the host's vibrator is not asked on a phone";
     static_cast<engine::RecordingBridge&>(bridge).setHostActivity({});
     EXPECT_FALSE(app->vibrate(60));
-    EXPECT_TRUE(testsupport::traced(eng.trace().lines(), {R"("level":"warning")", "cannot vibrate"}));
+    EXPECT_TRUE(
+        testsupport::traced(eng.trace().lines(), {R"("level":"warning")", "cannot vibrate"}));
 }
 
 }  // namespace
