@@ -144,3 +144,16 @@ TEST(Pump, WithoutItsPumpOrLooseShellTheGunStillFiresAndSaysWhatItLacks) {
     EXPECT_FALSE(gun(s).reloading());
     EXPECT_EQ(s.events("log").size(), 1u) << s.logs();
 }
+
+TEST(Pump, APumpTakenAwayMidStrokeEndsTheStrokeAndTheGunGoesOn) {
+    GunScene s(kPump, "30 tap tag:ok\n50 tap parts/pump\n80 tap tag:ok\n");
+    s.runTo(53);
+    ASSERT_TRUE(gun(s).pumping());
+    s.e.destroy(*s.e.find("parts/pump"));
+    s.runTo(75);
+    EXPECT_FALSE(gun(s).pumping());
+    EXPECT_TRUE(gun(s).chambered()) << "the action closed on the next shell";
+    s.runTo(110);
+    EXPECT_EQ(s.shots(), (Frames{30, 80}));
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}

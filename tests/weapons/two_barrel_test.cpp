@@ -262,3 +262,15 @@ TEST(TwoBarrelFire, WithTheOptionsOpenOrWithoutItsGunNothingFires) {
     EXPECT_TRUE(lacking.shots().empty());
     EXPECT_EQ(lacking.events("log").size(), 1u) << lacking.logs();
 }
+
+TEST(TwoBarrelFire, AHullThrownForABarrelTheGunHasNotChangesNothing) {
+    GunScene s(kTwoBarrel, "30 tap parts\n");
+    s.run(40);
+    ASSERT_TRUE(gun(s).open());
+    for (int barrel : {0, 3, -1}) gun(s).throwSpent(barrel);
+    s.run(80);
+    EXPECT_TRUE(plays(s, kB1, "bullet1 eject").empty());
+    EXPECT_TRUE(plays(s, kB2, "bullet2 eject").empty());
+    EXPECT_EQ(quindrel::Prebacaj::countt, 2);
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
