@@ -83,6 +83,9 @@ ScriptWorld scriptWorld() {
         if (auto at = engine::controlScreenCenter(control)) return *at;
         throw std::runtime_error("'" + control.path() + "' is not a UI control (no RectTransform)");
     };
+    w.untouchable = [](engine::Engine& e, engine::GameObject& control) {
+        return engine::whyUntouchable(e, control);
+    };
     w.setControl = [](engine::Engine&, engine::GameObject& control, const std::string& value) {
         engine::setControlFromUser(control, value);
     };

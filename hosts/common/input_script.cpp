@@ -190,8 +190,22 @@ void InputPlayer::run(engine::Engine& e, bool ui) {
 void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
     const auto& a = c.args;
     engine::Input& in = e.input();
+    // What no finger could do is not done; the trace says so, once for the command.
+    auto refuse = [&](const std::string& why) {
+        e.log(file_ + ":" + std::to_string(c.line) + ": " + c.verb + " '" + a[0] +
+                  "' does nothing: " + why,
+              engine::LogLevel::Warning);
+    };
     if (c.verb == "tap") {
         Vec2 at = world_.targetPoint(e, target(e, a[0]), a.size() == 2 ? a[1] : std::string());
+        const Vec2 screen = e.screenSize();
+        if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
+            refuse("its point (" + std::to_string(static_cast<int>(at.x)) + ", " +
+                   std::to_string(static_cast<int>(at.y)) + ") is off the " +
+                   std::to_string(static_cast<int>(screen.x)) + "x" +
+                   std::to_string(static_cast<int>(screen.y)) + " screen");
+            return;
+        }
         int id = nextTapId_++;
         in.pointerDown(id, at);
         releases_.push_back({id, at});
@@ -213,6 +227,10 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         engine::Ref<engine::GameObject> control = e.find(a[0]);
         if (!control) throw std::runtime_error("no active " + control.what());
         Vec2 at = world_.controlPoint(e, *control);
+        if (std::string why = world_.untouchable(e, *control); !why.empty()) {
+            refuse("no finger can touch it: " + why);
+            return;
+        }
         int id = nextTapId_++;
         in.pointerDown(id, at);
         releases_.push_back({id, at});

@@ -32,6 +32,9 @@ struct ScriptWorld {
         targetPoint;
     /// The centre of a UI control's rectangle on the screen; throws when it is not a control.
     std::function<engine::Vec2(engine::Engine&, engine::GameObject& control)> controlPoint;
+    /// Why a finger could not press the control (covered, collapsed, its canvas off); empty
+    /// when it could.
+    std::function<std::string(engine::Engine&, engine::GameObject& control)> untouchable;
     /// Changes a slider, scroll bar or toggle as a player's hand would; throws on a bad value.
     std::function<void(engine::Engine&, engine::GameObject& control, const std::string& value)>
         setControl;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/menu_script.hpp"
+#include "engine/render/camera.hpp"
+#include "tests/support/gun_scene.hpp"
+
 using host::parseInputScriptText;
 
 TEST(InputScript, ParsesCommandsInFrameOrder) {
@@ -66,5 +70,52 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
+    }
+}
+
+TEST(InputScript, WhatNoFingerCouldDoIsNotDoneAndTheTraceSaysWhy) {
+    using gametest::GunScene;
+    struct Case {
+        int scene;
+        std::string script;  // the refused command is the last line
+        std::string target, why;
+        std::function<bool(GunScene&)> happened;  // what the command would have done
+        std::function<void(GunScene&)> before = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {gametest::kRevolver, "30 click Canvas/menu/Smoke\n", "Canvas/menu/Smoke",
+         "'Canvas/menu' is collapsed to nothing",
+         [](GunScene& s) { return s.frames("control", "Canvas/menu/Smoke").back() >= 30; }},
+        {gametest::kMenu,
+         "10 click Canvas/list/viewport/content/revolver/customise\n"
+         "30 click Canvas/list/viewport/content/snub\n",
+         "Canvas/list/viewport/content/snub", "'Canvas/custom/box' covers it",
+         [](GunScene& s) { return s.frames("scene", "", "action", "load").size() > 1; }},
+        {gametest::kRevolver, "30 click Canvas/options\n", "Canvas/options",
+         "its canvas 'Canvas' is off",
+         [](GunScene& s) {
+             return s.e.find("Canvas/menu")->getComponent<quindrel::MenuScript>()->open();
+         },
+         [](GunScene& s) {
+             s.e.find("camera options")->getComponent<engine::Camera>()->setEnabled(false);
+         }},
+        {gametest::kLauncher,
+         "30 tap launcher gun/barrel\n70 tap launcher ammo/grenade via camera options\n",
+         "launcher ammo/grenade", "is off the 1080x1920 screen",
+         [](GunScene& s) { return !s.frames("clip", "", "clip", "launcherAmmoIn").empty(); }},
+    };
+    for (const Case& c : cases) {
+        GunScene s(c.scene, c.script);
+        s.run(20);
+        if (c.before) c.before(s);
+        s.run(70);
+        std::vector<std::string> warnings;
+        for (const auto& j : s.events("log"))
+            if (j["level"] == "warning") warnings.push_back(j["text"]);
+        ASSERT_EQ(warnings.size(), 1u) << c.target << "\n" << s.logs();
+        EXPECT_NE(warnings[0].find("'" + c.target + "' does nothing"), std::string::npos)
+            << warnings[0];
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+        EXPECT_FALSE(c.happened(s)) << c.target;
     }
 }
