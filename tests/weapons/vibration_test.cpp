@@ -34,8 +34,8 @@ TEST(Vibration, EachShotOfEveryGunVibratesWhileTheOptionIsOn) {
         {gametest::kTwoBarrel, kTwice},
         {gametest::kLauncher,
          "20 tap launcher ammo/grenade via camera options\n60 tap launcher gun/receiver\n"
-         "120 tap launcher gun/barrel\n150 tap launcher gun/barrel\n"
-         "200 tap launcher ammo/grenade via camera options\n240 tap launcher gun/receiver\n"},
+         "200 tap launcher gun/barrel\n240 tap launcher gun/barrel\n"
+         "300 tap launcher ammo/grenade via camera options\n340 tap launcher gun/receiver\n"},
     };
     for (const Gun& gun : guns)
         for (int on : {1, 0}) {
@@ -43,7 +43,7 @@ TEST(Vibration, EachShotOfEveryGunVibratesWhileTheOptionIsOn) {
             GunScene s(gun.scene, gun.shots);
             s.settings().setInt("vibrate", on);
             s.e.service<engine::Application>().setOnDevice(true);
-            s.run(300);
+            s.run(420);
             const int shots = gun.scene == gametest::kLauncher
                                   ? static_cast<int>(s.frames("clip", "Main Camera").size())
                                   : static_cast<int>(s.shots().size());
