@@ -10,7 +10,7 @@ AnimationAssets& AnimationAssets::of(Engine& engine) {
 std::shared_ptr<const AnimationClip> AnimationAssets::clip(const std::string& file) {
     std::string full = engine_.assetPath(file);
     if (auto it = clips_.find(full); it != clips_.end()) return it->second;
-    auto clip = std::make_shared<const AnimationClip>(readClipFile(file, full));
+    auto clip = std::make_shared<const AnimationClip>(readClipFile(engine_, file, full));
     clips_.emplace(std::move(full), clip);
     return clip;
 }
@@ -19,7 +19,7 @@ std::shared_ptr<const AnimatorController> AnimationAssets::controller(const std:
     std::string full = engine_.assetPath(file);
     if (auto it = controllers_.find(full); it != controllers_.end()) return it->second;
     auto loaded = std::make_shared<const AnimatorController>(parseController(
-        readTextFile(file, full), file, [this](const std::string& f) { return clip(f); }));
+        readTextFile(engine_, file, full), file, [this](const std::string& f) { return clip(f); }));
     controllers_.emplace(std::move(full), loaded);
     return loaded;
 }

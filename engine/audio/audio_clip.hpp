@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Engine;
+
 /// A file that is not a WAV or Ogg Vorbis sound the engine can play; the message says why.
 class AudioDecodeError : public std::runtime_error {
   public:
@@ -34,6 +36,6 @@ struct AudioClip {
 AudioClip decodeAudio(std::span<const std::uint8_t> bytes);
 
 /// Reads and decodes the file at `path`. Throws AudioDecodeError (a missing file included).
-AudioClip loadAudioFile(const std::string& path);
+AudioClip loadAudioFile(const Engine& engine, const std::string& path);
 
 }  // namespace engine

@@ -58,7 +58,7 @@ std::shared_ptr<const AudioClip> AudioMixer::clip(const std::string& path) {
     auto loaded = std::make_shared<AudioClip>();
     if (!path.empty()) {
         try {
-            *loaded = loadAudioFile(engine_.assetPath(path));
+            *loaded = loadAudioFile(engine_, engine_.assetPath(path));
         } catch (const AudioDecodeError& e) {
             engine_.log("audio clip '" + path + "' plays as silence: " + e.what(),
                         LogLevel::Warning);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/core/file_reader.hpp"
 #include "engine/scene/field_value.hpp"
 
 namespace engine {
@@ -38,16 +39,23 @@ nlohmann::json parseJson(std::string_view text, const std::string& file) {
     }
 }
 
-std::string readTextFile(const std::string& file, const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) throw JsonError(file + ": /: cannot open the file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+std::string readTextFile(const FileReader& reader, const std::string& file,
+                         const std::string& fullPath) {
+    try {
+        return reader.read(fullPath);
+    } catch (const FileReadError& e) {
+        throw JsonError(file + ": /: cannot open the file (" + e.what() + ")");
+    }
 }
 
-nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath) {
-    return parseJson(readTextFile(file, fullPath), file);
+std::string readTextFile(const Engine& engine, const std::string& file,
+                         const std::string& fullPath) {
+    return readTextFile(fileReader(engine), file, fullPath);
+}
+
+nlohmann::json readJsonFile(const Engine& engine, const std::string& file,
+                            const std::string& fullPath) {
+    return parseJson(readTextFile(engine, file, fullPath), file);
 }
 
 std::string JsonNode::where() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/engine.hpp"
+#include "engine/core/file_reader.hpp"
 #include "engine/math/math.hpp"
 
 namespace engine {
@@ -24,11 +26,17 @@ constexpr int kMaxJsonDepth = 64;
 /// UTF-8 and numbers out of range included) or nests deeper than kMaxJsonDepth.
 nlohmann::json parseJson(std::string_view text, const std::string& file);
 
-/// The text of the file at `fullPath`, named `file` in refusals. Throws JsonError.
-std::string readTextFile(const std::string& file, const std::string& fullPath);
+/// The text of the file at `fullPath`, read through `reader` and named `file` in refusals.
+/// Throws JsonError.
+std::string readTextFile(const FileReader& reader, const std::string& file,
+                         const std::string& fullPath);
+/// readTextFile through the engine's file reader.
+std::string readTextFile(const Engine& engine, const std::string& file,
+                         const std::string& fullPath);
 
 /// parseJson of readTextFile.
-nlohmann::json readJsonFile(const std::string& file, const std::string& fullPath);
+nlohmann::json readJsonFile(const Engine& engine, const std::string& file,
+                            const std::string& fullPath);
 
 /// A value inside a file being read, with where it is, so that every refusal can say so.
 class JsonNode {

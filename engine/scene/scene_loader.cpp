@@ -128,7 +128,7 @@ class Builder : public FieldContext {
             at.fail("template '" + file + "' includes itself");
         json doc;
         try {
-            doc = readJsonFile(file, engine_.assetPath(file));
+            doc = readJsonFile(engine_, file, engine_.assetPath(file));
         } catch (const SceneError& e) {
             at.fail(e.what());
         }
@@ -264,8 +264,12 @@ std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& 
     return list;
 }
 
+std::vector<SceneInfo> readBuildList(const FileReader& reader, const std::string& path) {
+    return parseBuildList(readTextFile(reader, path, path), path);
+}
+
 std::vector<SceneInfo> readBuildList(const std::string& path) {
-    return parseBuildList(readTextFile(path, path), path);
+    return readBuildList(FileSystemReader(), path);
 }
 
 std::vector<std::unique_ptr<GameObject>> buildSceneFromText(Engine& engine,
@@ -280,8 +284,8 @@ std::vector<std::unique_ptr<GameObject>> buildSceneFromText(Engine& engine,
 std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Registry& registry,
                                                     const std::string& file,
                                                     const std::string& templateFolder) {
-    return buildSceneFromText(engine, registry, readTextFile(file, engine.assetPath(file)), file,
-                              templateFolder);
+    return buildSceneFromText(engine, registry, readTextFile(engine, file, engine.assetPath(file)),
+                              file, templateFolder);
 }
 
 void installSceneLoader(Engine& engine, std::string templateFolder) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/file_reader.hpp"
 #include "engine/scene/json_reader.hpp"
 #include "engine/scene/registry.hpp"
 
@@ -33,6 +34,8 @@ using SceneError = JsonError;
 /// Reads the build list, a JSON array of {"name": ..., "file": ..., "title": ..., "icon":
 /// {"atlas": ..., "sprite": ...}} ("title" and "icon" optional, other keys ignored); files are
 /// relative to the asset root. Throws SceneError.
+std::vector<SceneInfo> readBuildList(const FileReader& reader, const std::string& path);
+/// readBuildList from the file system.
 std::vector<SceneInfo> readBuildList(const std::string& path);
 /// readBuildList of text named `file` in refusals.
 std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& file);

@@ -16,6 +16,7 @@
 #else
 #include "engine/storage/sqlite_settings.hpp"
 #endif
+#include "engine/ui/toast.hpp"
 #include "engine/ui/ui_control_access.hpp"
 
 namespace host {
@@ -56,6 +57,8 @@ void installServices(engine::Engine& e, const std::string& settingsFile, bool on
     std::string file = settingsFile.empty() ? engine::defaultSettingsPath().string() : settingsFile;
     e.setService<engine::Settings>(std::make_unique<engine::SqliteSettings>(e, file));
 #endif
+    e.service<engine::Settings>().setFailureNotice(
+        [&e](const std::string&) { engine::showToast(e, "Options cannot be kept"); });
     // No mixer: a headless run traces its sounds; tests that listen install one themselves.
     engine::installHeadlessApp(e, {engine::appDataFolder().string(), onDevice});
 }

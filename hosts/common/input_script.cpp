@@ -91,8 +91,16 @@ std::vector<std::string> arguments(const std::string& verb, const std::vector<st
         }
         return w;
     }
-    throw std::invalid_argument("unknown command '" + verb +
-                                "' (tap, down, move, up, click, set, back, accel, screen)");
+    if (verb == "background") {
+        long long v;
+        if (w.size() != 1 || !parseFrame(w[0], v) || v > kMaxBackgroundFrames)
+            throw std::invalid_argument("usage: background FRAMES (1 to " +
+                                        std::to_string(kMaxBackgroundFrames) + ")");
+        return w;
+    }
+    throw std::invalid_argument(
+        "unknown command '" + verb +
+        "' (tap, down, move, up, click, set, back, accel, screen, background)");
 }
 
 float num(const std::string& s) {
@@ -244,6 +252,9 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         in.setAcceleration({num(a[0]), num(a[1]), num(a[2])});
     } else if (c.verb == "screen") {
         world_.setScreen(e, static_cast<int>(num(a[0])), static_cast<int>(num(a[1])));
+    } else if (c.verb == "background") {
+        if (!world_.background) throw std::runtime_error("this run cannot go to the background");
+        world_.background(e, std::stoll(a[0]));
     }
 }
 

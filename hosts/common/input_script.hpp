@@ -40,7 +40,13 @@ struct ScriptWorld {
         setControl;
     /// The screen changes size (orientation follows).
     std::function<void(engine::Engine&, int width, int height)> setScreen;
+    /// The app is sent to the background after this frame and shown again `frames` frames'
+    /// time later (the player left for the home screen and came back).
+    std::function<void(engine::Engine&, long long frames)> background;
 };
+
+/// The longest stay in the background a script may ask for: an hour at 60 frames a second.
+inline constexpr long long kMaxBackgroundFrames = 60LL * 3600;
 
 /// Plays a script into the engine: touches, keys and sensors at step 2 of each frame (before the
 /// input is sampled), control changes at step 4 (where a finger's would happen).

@@ -398,7 +398,8 @@ int upCrossings(const AudioClip& clip, int channel) {
 
 TEST(AudioOgg, DecodesVorbisFixture) {
     // tone.ogg is made by fixtures/make_tone_ogg.sh: 0.25 s stereo, 440 Hz left, 880 Hz right.
-    AudioClip clip = loadAudioFile((kFixtures / "tone.ogg").string());
+    engine::Engine e;
+    AudioClip clip = loadAudioFile(e, (kFixtures / "tone.ogg").string());
     EXPECT_EQ(clip.sampleRate, 22050);
     EXPECT_EQ(clip.channels, 2);
     EXPECT_EQ(clip.frames(), 22050 / 4);

@@ -62,6 +62,9 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 accel 0 inf 0", "s.txt:1: accel: 'inf' is not a number"},
         {"1 up now", "s.txt:1: usage: up"},
         {"1 set slider", "s.txt:1: usage: set CONTROL VALUE"},
+        {"1 background", "s.txt:1: usage: background FRAMES"},
+        {"1 background 0", "s.txt:1: usage: background FRAMES"},
+        {"1 background 216001", "s.txt:1: usage: background FRAMES"},
     };
     for (const Case& c : cases) {
         try {
