@@ -292,7 +292,7 @@ void OpenAlBackend::setPaused(bool paused) {
     paused_ = paused;
     al_->makeCurrent();
     if (paused) {
-        flush();
+        detachAll();
         // The restart after the pause is no underrun.
         al_->started = false;
     }
