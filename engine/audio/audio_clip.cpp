@@ -3,8 +3,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -171,7 +169,7 @@ AudioClip decodeAudio(std::span<const std::uint8_t> bytes) {
 AudioClip loadAudioFile(const Engine& engine, const std::string& path) {
     std::string bytes;
     try {
-        bytes = readFile(engine, path);
+        bytes = readFile(engine, path, kMaxAudioFileBytes);
     } catch (const FileReadError& e) {
         throw AudioDecodeError(e.what());
     }

@@ -61,6 +61,12 @@ SpriteAtlas parseSpriteAtlas(std::string_view text, const std::string& path) {
 
 SpriteAtlas loadSpriteAtlas(Engine& engine, std::string_view path) {
     std::string file(path);
+    if (!staysInside(path)) {
+        engine.log(
+            "sprite atlas '" + file + "' is outside the asset folder; its sprites will not show",
+            LogLevel::Warning);
+        return {};
+    }
     std::string full = engine.assetPath(path);
     std::string text;
     try {

@@ -65,6 +65,11 @@ const GlTexture& GlTextureCache::texture(std::string_view path, AtlasEntry* atla
 GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     GlTexture missing;
     missing.missing = true;
+    if (!staysInside(path)) {
+        warnings_.once("renderer: image '" + path +
+                       "' is outside the asset folder; it shows as magenta");
+        return missing;
+    }
     std::string file = engine_.assetPath(path);
     int w = 0, h = 0, channels = 0;
     std::string encoded;

@@ -6,7 +6,7 @@
 //    "components": [{"type": "Registered Name", "enabled": true, "<field>": value, ...}],
 //    "children": [OBJECT, ...]}
 // or an inclusion of a template file (a file holding one OBJECT), relative to the template folder
-// (given to the loader; by default the folder of the scene file being built):
+// (given to the loader; by default the folder of the scene file being built) and inside it:
 //   {"template": "templates/gun_controls.json", "name": ..., "active": ..., "position": ...}
 // where the keys beside "template" replace the template root's own, and
 //   "overrides": [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]
@@ -30,6 +30,9 @@ namespace engine {
 
 /// A refused scene or build list: the message names the file, the JSON path and what was expected.
 using SceneError = JsonError;
+
+/// How many objects one load may build, templates included.
+constexpr std::size_t kMaxLoadObjects = 1'000'000;
 
 /// Reads the build list, a JSON array of {"name": ..., "file": ..., "title": ..., "icon":
 /// {"atlas": ..., "sprite": ...}} ("title" and "icon" optional, other keys ignored); files are

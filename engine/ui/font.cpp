@@ -148,6 +148,9 @@ std::shared_ptr<const Font> FontLibrary::get(Engine& engine, std::string_view fi
     if (it != fonts_.end()) return it->second;
     std::shared_ptr<const Font> font;
     try {
+        if (!file.empty() && !staysInside(file))
+            throw std::runtime_error("the font file '" + std::string(file) +
+                                     "' is outside the asset folder");
         font = Font::load(engine, path);
     } catch (const std::exception& e) {
         engine.log(std::string(e.what()) + "; texts in it are measured with stand-in metrics",

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+
+#include "engine/core/file_reader.hpp"
 
 namespace host {
 
@@ -113,7 +115,9 @@ float num(const std::string& s) {
 
 std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const std::string& shown) {
     std::vector<ScriptCommand> out;
-    std::istringstream in(text);
+    // A byte-order mark says the text is UTF-8; it is no part of the first line's frame number.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(bom) ? text.substr(bom.size()) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -145,11 +149,13 @@ std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const s
 }
 
 std::vector<ScriptCommand> parseInputScript(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file + ": cannot open the input script");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseInputScriptText(buffer.str(), file);
+    std::string text;
+    try {
+        text = engine::readFile(file, kMaxInputScriptBytes);
+    } catch (const engine::FileReadError& e) {
+        throw std::runtime_error(file + ": cannot read the input script: " + e.reason());
+    }
+    return parseInputScriptText(text, file);
 }
 
 InputPlayer::InputPlayer(std::vector<ScriptCommand> commands, std::string file, ScriptWorld world)

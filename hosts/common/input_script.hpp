@@ -17,7 +17,12 @@ struct ScriptCommand {
     std::vector<std::string> args;
 };
 
-/// Reads and checks a script; throws std::runtime_error "FILE:LINE: why" on a bad line.
+/// How large an input script may be.
+constexpr std::size_t kMaxInputScriptBytes = std::size_t{16} << 20;
+
+/// Reads and checks a script (a regular file of at most kMaxInputScriptBytes; a leading
+/// byte-order mark is passed over); throws std::runtime_error "FILE:LINE: why" on a bad line,
+/// "FILE: cannot read the input script: why" when it cannot be read.
 std::vector<ScriptCommand> parseInputScript(const std::string& file);
 std::vector<ScriptCommand> parseInputScriptText(const std::string& text,
                                                 const std::string& shownName);

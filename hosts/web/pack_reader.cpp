@@ -26,10 +26,11 @@ std::string packPath(const std::string& path) {
 
 namespace web {
 
-std::string PackReader::read(const std::string& path) const {
+std::string PackReader::read(const std::string& path, std::size_t maxBytes) const {
     const std::string name = packPath(path);
     const double size = page_file_size(name.c_str());
-    if (size < 0) throw engine::FileReadError("'" + path + "': in none of the page's data packs");
+    if (size < 0) throw engine::FileReadError(path, "in none of the page's data packs");
+    if (size > static_cast<double>(maxBytes)) throw engine::tooLarge(path, maxBytes);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!bytes.empty()) page_file_copy(name.c_str(), bytes.data());
     return bytes;

@@ -12,7 +12,7 @@ class PackReader : public engine::FileReader {
   public:
     /// The file's bytes from the packs ("//game/x" and "/game/x" name the same file). Throws
     /// engine::FileReadError when no fetched pack holds it.
-    std::string read(const std::string& path) const override;
+    std::string read(const std::string& path, std::size_t maxBytes) const override;
 };
 
 }  // namespace web

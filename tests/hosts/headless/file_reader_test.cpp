@@ -27,15 +27,15 @@ constexpr const char* kPackaged = "/packaged/assets";
 // Serves the repository's files under kPackaged and notes every path asked for.
 class PackagedReader : public engine::FileReader {
   public:
-    std::string read(const std::string& path) const override {
+    std::string read(const std::string& path, std::size_t maxBytes) const override {
         asked.insert(path);
         const std::string prefix = std::string(kPackaged) + "/";
         if (!path.starts_with(prefix)) {
             // The engine's default font is the system's; a phone would package it too.
-            if (path.ends_with(".ttf")) return disk.read(path);
-            throw engine::FileReadError("'" + path + "': not packaged");
+            if (path.ends_with(".ttf")) return disk.read(path, maxBytes);
+            throw engine::FileReadError(path, "not packaged");
         }
-        return disk.read(std::string(QUINDREL_ROOT) + "/" + path.substr(prefix.size()));
+        return disk.read(std::string(QUINDREL_ROOT) + "/" + path.substr(prefix.size()), maxBytes);
     }
     mutable std::set<std::string> asked;
 
@@ -82,11 +82,12 @@ TEST(FileReader, SceneFilesTemplatesClipsAnimatorsFontsAndSoundsComeThroughTheHo
 
 TEST(FileReader, TheFileSystemReadsRegularFilesOnly) {
     engine::FileSystemReader disk;
-    EXPECT_EQ(disk.read(std::string(QUINDREL_ROOT) + "/game/scenes/build.json").front(), '[');
+    EXPECT_EQ(disk.read(std::string(QUINDREL_ROOT) + "/game/scenes/build.json", 1 << 20).front(),
+              '[');
     for (const std::string& path : {std::string("/dev/zero"), std::string(QUINDREL_ROOT),
                                     std::string(QUINDREL_ROOT) + "/no such file"}) {
         try {
-            disk.read(path);
+            disk.read(path, 1 << 20);
             ADD_FAILURE() << "read " << path;
         } catch (const engine::FileReadError& error) {
             EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();

@@ -76,6 +76,22 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
     }
 }
 
+// A script saved with a byte-order mark reads as one without; only regular files are scripts.
+TEST(InputScript, ByteOrderMarkAndWhatIsNotAFile) {
+    auto cmds = parseInputScriptText(
+        "\xEF\xBB\xBF"
+        "5 back\n",
+        "s.txt");
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].frame, 5);
+    try {
+        host::parseInputScript("/dev/zero");
+        ADD_FAILURE() << "/dev/zero was read as a script";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero: cannot read the input script: not a regular file");
+    }
+}
+
 TEST(InputScript, WhatNoFingerCouldDoIsNotDoneAndTheTraceSaysWhy) {
     using gametest::GunScene;
     struct Case {
