@@ -20,6 +20,7 @@ class CameraBlur : public Component {
         int iterations;
         float blurSize;
         int downsample;
+        bool operator==(const Settings&) const = default;
     };
     /// The settings brought into their ranges, as the renderer will use them.
     Settings settings() const;

@@ -40,15 +40,26 @@ bool GlRenderTarget::ensure(int width, int height, GlWarnings& warnings) {
     return complete_;
 }
 
-bool GlBlur::begin(int screenWidth, int screenHeight, int downsample) {
+bool GlBlur::begin(int screenWidth, int screenHeight, const CameraBlur::Settings& settings,
+                   const std::string* view) {
+    kept_ = false;
     if (!program_.id()) return false;
-    int w = std::max(1, screenWidth >> downsample), h = std::max(1, screenHeight >> downsample);
+    const int w = std::max(1, screenWidth >> settings.downsample);
+    const int h = std::max(1, screenHeight >> settings.downsample);
+    const bool resized = w != scene_.width() || h != scene_.height();
     batch_.flush();
     if (!scene_.ensure(w, h, warnings_) || !half_.ensure(w, h, warnings_)) {
+        held_ = false;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, screenWidth, screenHeight);
         return false;
     }
+    // A still picture (options open over a gun at rest) is blurred once.
+    kept_ = held_ && !resized && view && *view == view_ && settings == settings_;
+    if (kept_) return true;
+    held_ = view != nullptr;
+    view_ = view ? *view : std::string();
+    settings_ = settings;
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebuffer());
     glViewport(0, 0, w, h);
     // What the camera does not clear stays transparent, so the screen shows through.
@@ -81,7 +92,7 @@ void GlBlur::finish(const CameraBlur::Settings& settings, int screenWidth, int s
     const float texelV = 1.0f / static_cast<float>(scene_.height());
     // Each pass reaches about blurSize texels either side, its taps whole texels apart; later
     // passes reach a little further, so that repeating them keeps softening.
-    for (int i = 0; i < settings.iterations; ++i) {
+    for (int i = 0; i < settings.iterations && !kept_; ++i) {
         float spacing = std::round((settings.blurSize + static_cast<float>(i)) / 3.0f);
         if (spacing < 1) continue;
         pass(scene_.texture(), half_, spacing * texelU, 0);

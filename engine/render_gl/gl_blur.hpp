@@ -2,6 +2,8 @@
 // then laid over the screen.
 #pragma once
 
+#include <string>
+
 #include "engine/effects/camera_blur.hpp"
 #include "engine/render_gl/gl_objects.hpp"
 #include "engine/render_gl/gl_quad_batch.hpp"
@@ -33,11 +35,16 @@ class GlBlur {
         : batch_(batch), program_(program), plain_(plain), warnings_(warnings) {}
 
     /// Binds the target the camera draws into, the screen's size halved `downsample` times, with
-    /// its viewport. False when it cannot be had: the camera then draws unblurred.
-    bool begin(int screenWidth, int screenHeight, int downsample);
-    /// Blurs what was drawn since begin() and lays it over the screen's framebuffer, which it
-    /// leaves bound with a viewport of the whole screen. `opaque`: the camera cleared to its
-    /// colour, so the image covers the screen whole and is written over it, not blended.
+    /// its viewport. False when it cannot be had: the camera then draws unblurred. `view`
+    /// describes what the camera will draw (nullptr: it cannot be told); when it, the settings
+    /// and the size are those of the last blurred image, that image is kept: kept() is true,
+    /// nothing is bound and the camera draws nothing before finish().
+    bool begin(int screenWidth, int screenHeight, const CameraBlur::Settings& settings,
+               const std::string* view);
+    bool kept() const { return kept_; }
+    /// Blurs what was drawn since begin() (unless the image was kept) and lays it over the
+    /// screen's framebuffer, which it leaves bound with a viewport of the whole screen.
+    /// `opaque`: the camera's image covers the screen whole and is written over it, not blended.
     void finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight,
                 bool opaque);
 
@@ -49,6 +56,10 @@ class GlBlur {
     const GlProgram& plain_;
     GlWarnings& warnings_;
     GlRenderTarget scene_, half_;
+    // What the blurred image in scene_ shows, when it may be kept.
+    bool held_ = false, kept_ = false;
+    std::string view_;
+    CameraBlur::Settings settings_{};
 };
 
 }  // namespace engine

@@ -67,6 +67,7 @@ struct GlRenderer::Impl {
     GlWorldPass world;
     GlUiPass ui;
     GlBlur blur;
+    std::string view;  // what the blurred camera draws, described
 };
 
 // The host may have drawn too: the state this renderer relies on is set at each frame.
@@ -103,9 +104,12 @@ void GlRenderer::Impl::draw(int w, int h) {
         const CameraBlur* effect = camera == main ? blurOf(camera) : nullptr;
         CameraBlur::Settings settings{};
         if (effect) settings = effect->settings();
-        if (effect && blur.begin(w, h, settings.downsample)) {
-            clear(*camera);
-            world.draw(*camera);
+        if (effect &&
+            blur.begin(w, h, settings, world.describeView(*camera, view) ? &view : nullptr)) {
+            if (!blur.kept()) {
+                clear(*camera);
+                world.draw(*camera);
+            }
             blur.finish(settings, w, h, camera->clearFlags == ClearFlags::Color);
             continue;
         }

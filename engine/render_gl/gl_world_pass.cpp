@@ -89,6 +89,27 @@ void GlWorldPass::draw(const Camera& camera) {
     drawMeshes(camera);
 }
 
+bool GlWorldPass::describeView(const Camera& camera, std::string& out) const {
+    out.clear();
+    if (!emitters_.empty()) return false;
+    auto put = [&out](const auto& value) {
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    put(camera.viewMatrix());
+    put(camera.projectionMatrix());
+    put(camera.clearFlags);
+    put(camera.backgroundColor);
+    for (const Sprite& s : sprites_) {
+        put(s.order);
+        put(s.texture);
+        put(s.corners);
+        put(s.uv);
+        put(s.color);
+        put(s.opaque);
+    }
+    return true;
+}
+
 void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     const GlProgram& program = programs_.tinted;
     if (!program.id() || sprites_.empty()) return;

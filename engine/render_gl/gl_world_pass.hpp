@@ -1,6 +1,7 @@
 // The world as a camera sees it: sprites by sorting order then scene order, then particles.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -24,6 +25,10 @@ class GlWorldPass {
     void collect(const Engine& engine);
     /// Draws them through `camera` into the bound target (its clearing is the caller's).
     void draw(const Camera& camera);
+
+    /// What `camera` draws this frame, as bytes equal only where it would draw the same
+    /// picture; false when that cannot be told without drawing (live particles).
+    bool describeView(const Camera& camera, std::string& out) const;
 
     std::size_t spriteCount() const { return sprites_.size(); }
 

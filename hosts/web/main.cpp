@@ -140,10 +140,11 @@ int main(int argc, char** argv) {
         });
         if (h.services.audio) web::shareSoundContext();
         // A shared screenshot goes to the browser's share sheet or downloads.
-        h.engine.service<engine::Application>().setFileOffer(
-            [](const std::string& path, std::string_view mime, std::string_view text) {
-                return web::offerFile(path, std::string(mime), std::string(text));
-            });
+        auto& app = h.engine.service<engine::Application>();
+        app.setFileOffer([](const std::string& path, std::string_view mime, std::string_view text) {
+            return web::offerFile(path, std::string(mime), std::string(text));
+        });
+        app.setVibrator([](int milliseconds) { return web::vibrate(milliseconds); });
         h.run->start();
     } catch (const std::exception& ex) {
         web::showError(ex.what());

@@ -49,6 +49,9 @@ EM_JS(int, page_offer_file, (const char* path, const char* mime, const char* tex
                                          UTF8ToString(text)) ? 1 : 0;
 });
 EM_JS(void, page_point, (float x, float y), { Module.quindrelPage.point = [x, y]; });
+EM_JS(int, page_vibrate, (int milliseconds), {
+    return Module.quindrelPage.vibrate(milliseconds) ? 1 : 0;
+});
 EM_JS(void, page_show_error, (const char* why), {
     Module.quindrelPage.showError(UTF8ToString(why));
 });
@@ -123,6 +126,10 @@ bool makeGlContext(std::function<void()> lost, std::function<void()> restored) {
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, false, contextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, false, contextRestored);
     return true;
+}
+
+bool vibrate(int milliseconds) {
+    return page_vibrate(milliseconds) != 0;
 }
 
 CanvasSize canvasSize() {

@@ -63,4 +63,7 @@ void answerPage(host::HostRun& run);
 /// one that takes files, a download otherwise. False when the file cannot be read.
 bool offerFile(const std::string& path, const std::string& mimeType, const std::string& text);
 
+/// A short vibration through navigator.vibrate; false where the browser has none.
+bool vibrate(int milliseconds);
+
 }  // namespace web

@@ -17,7 +17,7 @@
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound, the
   // scene open, the sound's context.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], touchDeliveryMs: [], sound: null, log: [], ended: false, backs: 0, offered: [],
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], touchDeliveryMs: [], sound: null, log: [], ended: false, backs: 0, offered: [], vibrations: [],
     scene: null, // the scene file open (or opening) now
     // The game's Web Audio context once its sound is open (web_page.cpp hands it over).
     audioContext: () => null,
@@ -275,6 +275,11 @@
     openTab(url) { window.open(url, "_blank", "noopener"); },
     // A screenshot the game wrote: the share sheet where it takes files (it may refuse outside a
     // touch's own event: then the file downloads), a download otherwise.
+    // A shot with the vibration option on; false where the browser has no vibration.
+    vibrate(ms) {
+      hook.vibrations.push(ms);
+      try { return typeof navigator.vibrate === "function" && navigator.vibrate(ms); } catch (e) { return false; }
+    },
     offerFile(path, mime, text) {
       let bytes;
       try { bytes = Module.FS.readFile(path); } catch (e) { return false; }

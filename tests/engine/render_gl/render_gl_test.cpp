@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -466,6 +467,70 @@ TEST_F(RenderGl, CameraBlurSoftensTheWorldNotTheUi) {
     EXPECT_TRUE(near(pixel(soft, 80, 40), kBlack));
     EXPECT_TRUE(near(pixel(soft, 61, 110), kWhite));
     EXPECT_TRUE(near(pixel(soft, 58, 110), kBlack));
+}
+
+// A blurred picture that stays the same is blurred once and kept; whatever changes what the
+// camera sees shows at once, just as a renderer drawing it afresh shows it. A live particle
+// changes the picture by itself.
+TEST_F(RenderGl, AKeptBlurFollowsEveryChange) {
+    Camera& cam = camera("camera", {0, 0, -10});
+    SpriteRenderer& half = sprite("left half", "white", {-2.8125f, 0, 0});
+    half.gameObject().transform().setLocalScale(Vec3(5.625f, 20, 1));
+    CameraBlur& blur = cam.gameObject().addComponent<CameraBlur>();
+    blur.downsample = 1;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool still = true;  // the picture stays until the change
+    };
+    const Case cases[] = {
+        {"sprite moved",
+         [&] {
+             half.gameObject().transform().setPosition({-2, 0, 0});
+         }},
+        {"sprite tinted",
+         [&] {
+             half.color = {1, 0, 0, 1};
+         }},
+        {"camera moved",
+         [&] {
+             cam.gameObject().transform().setPosition({1, 0, -10});
+         }},
+        {"background",
+         [&] {
+             cam.backgroundColor = {0, 0, 1, 1};
+         }},
+        {"blur settings", [&] { blur.blurSize = 8; }},
+        {"sprite added",
+         [&] {
+             sprite("added", "green", {1.5f, 0, 0});
+         }},
+        {"particle",
+         [&] {
+             ParticleEmitter& growing = emitter(e, "growing", {1.5f, 2, 0});
+             growing.startLifetime = 1;
+             growing.endSize = 3;
+         }},
+        {"particle grown",
+         [&] {
+             for (int i = 0; i < 20; ++i) e.frame(1.0 / 60);
+         },
+         false},
+    };
+    RgbImage kept = frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.still) {
+            EXPECT_EQ(frame().pixels, kept.pixels);
+        }
+        c.change();
+        RgbImage changed = frame();
+        GlRenderer fresh(e);
+        fresh.draw(kW, kH);
+        EXPECT_EQ(changed.pixels, fresh.readPixels(kW, kH).pixels);
+        EXPECT_NE(changed.pixels, kept.pixels);
+        kept = changed;
+    }
 }
 
 // A blurred camera that clears only depth lays its image over what the cameras before it drew.
