@@ -1,7 +1,7 @@
 # The web build's settings (Emscripten): C++ exceptions everywhere, as the engine catches them at
 # its boundary; the floating-point charconv its libc++ lacks; Debian's header-only libraries.
 # Exceptions are WebAssembly's own (browsers since 2022), and the code is optimised whole at the
-# link: a tenth smaller than JavaScript-emulated exceptions without (code 413 KB gzip, not 465).
+# link: a tenth smaller than JavaScript-emulated exceptions without.
 set(web_code_options -fwasm-exceptions -flto)
 add_compile_options(${web_code_options} "SHELL:-include ${PROJECT_SOURCE_DIR}/hosts/web/float_charconv.hpp")
 add_link_options(${web_code_options})
