@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
