@@ -197,8 +197,9 @@ TEST(Layout, ZoomLeavesTheRoundIndicatorsWhereTheyWere) {
     const engine::Camera& rounds = *s.e.find("rounds camera")->getComponent<engine::Camera>();
     engine::Vec3 world = s.e.findWithTag("revbullet0")->transform().position();
     engine::Vec3 before = rounds.worldToScreenPoint(world);
+    const float atRest = engine::mainCamera(s.e)->orthographicSize;
     s.run(60);
-    ASSERT_LT(engine::mainCamera(s.e)->orthographicSize, 2) << "zoomed";
+    ASSERT_LT(engine::mainCamera(s.e)->orthographicSize, atRest / 1.5f) << "zoomed";
     engine::Vec3 after = rounds.worldToScreenPoint(world);
     EXPECT_NEAR(after.x, before.x, 1e-3f);
     EXPECT_NEAR(after.y, before.y, 1e-3f);
@@ -248,9 +249,11 @@ class GunPixels {
     engine::Rect box() const {
         engine::Vec2 lo(1e9f), hi(-1e9f);
         for (const Part& part : parts_)
-            for (engine::Vec2 corner : {part.drawnLow, engine::Vec2(part.drawnHigh.x, part.drawnLow.y),
-                                        part.drawnHigh, engine::Vec2(part.drawnLow.x, part.drawnHigh.y)}) {
-                engine::Vec2 p(camera_.worldToScreenPoint(engine::Vec3(part.toWorld * engine::Vec4(corner, 0, 1))));
+            for (engine::Vec2 corner :
+                 {part.drawnLow, engine::Vec2(part.drawnHigh.x, part.drawnLow.y), part.drawnHigh,
+                  engine::Vec2(part.drawnLow.x, part.drawnHigh.y)}) {
+                engine::Vec2 p(camera_.worldToScreenPoint(
+                    engine::Vec3(part.toWorld * engine::Vec4(corner, 0, 1))));
                 lo = glm::min(lo, p), hi = glm::max(hi, p);
             }
         return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
@@ -273,7 +276,7 @@ class GunPixels {
         const Sheet* sheet;
         engine::Vec4 rect;  ///< on the sheet, pixels from its bottom left
         float pixelsPerUnit;
-        engine::Vec2 low;  ///< the sprite's bottom left in its object's space
+        engine::Vec2 low;                  ///< the sprite's bottom left in its object's space
         engine::Vec2 drawnLow, drawnHigh;  ///< the box of its drawn pixels, same space
         engine::Mat4 toWorld, toLocal;
         bool opaque(engine::Vec2 local) const {
@@ -302,7 +305,8 @@ class GunPixels {
         for (int y = 0; y < int(frame->rect.w); ++y)
             for (int x = 0; x < int(frame->rect.z); ++x)
                 if (part.alphaAt(x, y) > 128) {
-                    lo = glm::min(lo, engine::Vec2(x, y)), hi = glm::max(hi, engine::Vec2(x + 1, y + 1));
+                    lo = glm::min(lo, engine::Vec2(x, y)),
+                    hi = glm::max(hi, engine::Vec2(x + 1, y + 1));
                 }
         if (hi.x < lo.x) return;  // nothing drawn
         part.drawnLow = part.low + lo / atlas.pixelsPerUnit;
@@ -317,10 +321,11 @@ class GunPixels {
         if (fresh) {
             int channels = 0;
             const std::string path = std::string(QUINDREL_ROOT) + "/" + image;
-            unsigned char* pixels = stbi_load(path.c_str(), &at->second.width, &at->second.height,
-                                              &channels, 4);
+            unsigned char* pixels =
+                stbi_load(path.c_str(), &at->second.width, &at->second.height, &channels, 4);
             if (!pixels) throw std::runtime_error("cannot read " + path);
-            const std::size_t count = std::size_t(at->second.width) * std::size_t(at->second.height);
+            const std::size_t count =
+                std::size_t(at->second.width) * std::size_t(at->second.height);
             at->second.alpha.resize(count);
             for (std::size_t i = 0; i < count; ++i) at->second.alpha[i] = pixels[i * 4 + 3];
             stbi_image_free(pixels);
@@ -343,10 +348,16 @@ class GunPixels {
 struct Framed {
     int scene;
     const char* root;  ///< the object the gun's parts hang from
+    /// Whether the camera frames the gun alone: the launcher's also holds the explosion high
+    /// above the gun, which a frame tight around the gun would leave out in landscape.
+    bool tight = true;
 };
-constexpr Framed kFramed[] = {{gametest::kRevolver, "parts"},  {gametest::kSnub, "parts"},
-                              {gametest::kLauncher, "launcher gun"}, {gametest::kTwoBarrel, "parts"},
-                              {gametest::kCarbine, "parts"},  {gametest::kHunter, "parts"}};
+const Framed kFramed[] = {{gametest::kRevolver, "parts"},
+                          {gametest::kSnub, "parts"},
+                          {gametest::kLauncher, "launcher gun", false},
+                          {gametest::kTwoBarrel, "parts"},
+                          {gametest::kCarbine, "parts"},
+                          {gametest::kHunter, "parts"}};
 // The phones' aspects from 4:3 to 21:9, held either way, and a few between.
 constexpr Screen kPhoneScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2400, 1080},
                                     {1440, 1080}, {1080, 1440}, {1080, 2520}, {2520, 1080},
@@ -368,7 +379,7 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
             const float fill = std::max(box.width / screen.w, box.height / screen.h);
             if (std::getenv("QUINDREL_FRAMING"))  // the figures, one line a gun and screen
                 std::printf("framing %d %s %.3f\n", gun.scene, name(screen).c_str(), fill);
-            EXPECT_GE(fill, 0.75f);
+            if (gun.tight) EXPECT_GE(fill, 0.75f);
             EXPECT_TRUE(inside(box, screen)) << "the gun reaches off the screen";
             for (const char* path : kControls) {
                 engine::Rect r = rectOf(s, path);
