@@ -13,6 +13,7 @@
 #include "engine/app/headless_app.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/scene/scene_loader.hpp"
 #include "engine/storage/memory_settings.hpp"
 #include "game/prepare_game.hpp"
 #include "tests/support/allocation_counter.hpp"
@@ -167,7 +168,42 @@ BENCHMARK(BM_CopiesLoad)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A scene file of N sibling objects read and built (and its objects freed): linear in N.
+static void BM_SiblingsLoad(benchmark::State& state) {
+    const long long n = state.range(0);
+    auto file = std::filesystem::temp_directory_path() /
+                ("quindrel-siblings-" + std::to_string(n) + ".json");
+    {
+        std::ofstream out(file);
+        out << "{\"objects\": [";
+        for (long long i = 0; i < n; ++i) out << (i ? ", " : "") << "{\"name\": \"o\"}";
+        out << "]}";
+    }
+    engine::Engine e;
+    quindrel::prepareGame(e, QUINDREL_ROOT);
+    double seconds = 0;
+    long long loads = 0;
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        auto roots = engine::buildScene(e, e.service<engine::Registry>(), file.string());
+        benchmark::DoNotOptimize(roots.data());
+        roots.clear();
+        seconds += cpuSeconds() - t0;
+        ++loads;
+    }
+    std::filesystem::remove(file);
+    state.counters["s_load"] = seconds / static_cast<double>(loads);
+    state.counters["us_per_object"] = seconds / static_cast<double>(loads * n) * 1e6;
+}
+BENCHMARK(BM_SiblingsLoad)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // A realistic 500-object scene: the revolver scene with as many more guns as make it 500 objects.

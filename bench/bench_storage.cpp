@@ -1,5 +1,8 @@
-// Settings store costs: a durable write (SQLite, WAL, synchronous=FULL) and a read, per call.
+// Settings store costs: a durable write (SQLite, WAL, synchronous=FULL) and a read, per call;
+// and a write while another program holds the store's write lock, which must cost a frame only
+// the store's short busy wait.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -66,6 +69,27 @@ void BM_SqliteGetInt(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(store.getInt("ammo"));
 }
 BENCHMARK(BM_SqliteGetInt)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SqliteSetIntWhileLocked(benchmark::State& state) {
+    ScratchStore scratch;
+    engine::Engine eng;
+    engine::SqliteSettings store(eng, scratch.dir / "settings.db");
+    store.setInt("ammo", 0);
+    sqlite3* other = nullptr;
+    sqlite3_open((scratch.dir / "settings.db").c_str(), &other);
+    if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        state.SkipWithError("the store could not be locked");
+    int i = 0;
+    for (auto _ : state) store.setInt("ammo", i++);
+    if (!store.hasUnsavedChanges()) state.SkipWithError("the lock did not hold");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+BENCHMARK(BM_SqliteSetIntWhileLocked)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemorySetInt(benchmark::State& state) {
     engine::Engine eng;

@@ -7,7 +7,11 @@ void BackKeyClick::onStart() {
 }
 
 void BackKeyClick::onTick() {
-    if (engine().input().backKeyDown() && button) button->click();
+    if (!engine().input().backKeyDown()) return;
+    if (menu && menu->open())
+        menu->ShowHideMenu();
+    else if (button)
+        button->click();
 }
 
 }  // namespace quindrel

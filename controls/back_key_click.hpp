@@ -1,7 +1,8 @@
 // Clicks a button of the scene when the phone's back key goes down: the gun scenes' back key goes
-// the way of the control it is bound to.
+// the way of the control it is bound to, once the options menu over the gun is closed.
 #pragma once
 
+#include "controls/menu_script.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/ui/button.hpp"
 
@@ -13,6 +14,8 @@ class BackKeyClick : public engine::ScriptComponent {
 
     /// The button to click; its own object's button when unset.
     engine::Ref<engine::Button> button;
+    /// The options menu (may be unset): while it is open the back key closes it instead.
+    engine::Ref<MenuScript> menu;
 
   protected:
     void onStart() override;

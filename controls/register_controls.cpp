@@ -8,7 +8,7 @@ namespace quindrel {
 
 void registerControls(engine::Registry& r) {
     r.add<SetUpButton>().op("Exit", &SetUpButton::Exit);
-    r.add<BackKeyClick>().field("button", &BackKeyClick::button);
+    r.add<BackKeyClick>().field("button", &BackKeyClick::button).field("menu", &BackKeyClick::menu);
     r.add<MenuScript>()
         .op("ShowHideMenu", &MenuScript::ShowHideMenu)
         .op("BlurOn", &MenuScript::BlurOn)

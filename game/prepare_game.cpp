@@ -51,7 +51,7 @@ void registerAll(engine::Registry& registry) {
 
 std::vector<engine::SceneInfo> prepareGame(engine::Engine& e, const std::string& root) {
     std::vector<engine::SceneInfo> buildList =
-        engine::readBuildList(root + "/game/scenes/build.json");
+        engine::readBuildList(engine::fileReader(e), root + "/game/scenes/build.json");
     e.setBuildList(buildList);
     registerAll(e.setService(std::make_unique<engine::Registry>()));
     engine::installSceneLoader(e, "game/scenes");

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <exception>
+#include <filesystem>
 
 #include "engine/app/android_bridge.hpp"
 #include "engine/app/application.hpp"
@@ -30,6 +31,15 @@ std::string ShareeNew::fileNameFor(long long when) {
     return name;
 }
 
+std::string ShareeNew::freePathFor(const std::string& folder, long long when) {
+    const std::string name = fileNameFor(when);
+    const std::string stem = folder + "/" + name.substr(0, name.size() - 4);
+    std::string path = stem + ".jpg";
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = stem + "-" + std::to_string(n) + ".jpg";
+    return path;
+}
+
 engine::Routine ShareeNew::ShareScreenshot() {
     engine::Engine& e = engine();
     isProcessing = true;
@@ -50,7 +60,7 @@ engine::Routine ShareeNew::ShareScreenshot() {
             engine::RgbImage screen = e.service<engine::ScreenCapture>().capture();
             std::vector<std::uint8_t> dataToSave = engine::encodeJpeg(screen, 75);
             engine::Application& app = e.service<engine::Application>();
-            destination = app.persistentDataPath() + "/" + fileNameFor(std::time(nullptr));
+            destination = freePathFor(app.persistentDataPath(), std::time(nullptr));
             app.writeFileAtomic(destination, dataToSave);
             if (app.isOnDevice()) {
                 shareOnAndroid();

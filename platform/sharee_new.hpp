@@ -23,6 +23,9 @@ class ShareeNew : public engine::ScriptComponent {
 
     /// "yyyy-MM-dd-HHmmss.jpg" of the local time `when` (seconds since the epoch).
     static std::string fileNameFor(long long when);
+    /// The path in `folder` for a picture taken at `when` that no file has yet: a second share
+    /// within the same second gets "-2" before the extension, a third "-3", and so on.
+    static std::string freePathFor(const std::string& folder, long long when);
 
   private:
     /// Steps a to l on the phone, with a content URI from the app's file provider in place of a

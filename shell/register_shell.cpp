@@ -25,6 +25,7 @@ void registerShell(engine::Registry& r) {
     r.add<SharedManager>().field("_popUpPanel", &SharedManager::_popUpPanel);
     r.add<MainManager>()
         .field("infopanel", &MainManager::infopanel)
+        .field("customPanel", &MainManager::customPanel)
         .op("RateApp", &MainManager::RateApp)
         .op("MoreApps", &MainManager::MoreApps);
     r.add<InfoPanel>()

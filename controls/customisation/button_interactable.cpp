@@ -10,7 +10,9 @@ void ButtonInteractable::setAll(bool on) {
 }
 
 void ButtonInteractable::onStart() {
-    if (engine().service<engine::Settings>().getInt(imepuske) == PrefsBroj) {
+    if (shownWith) {
+        followShown();
+    } else if (engine().service<engine::Settings>().getInt(imepuske) == PrefsBroj) {
         setAll(true);
         bool_ = false;
     } else {
@@ -18,7 +20,16 @@ void ButtonInteractable::onStart() {
     }
 }
 
+void ButtonInteractable::followShown() {
+    setAll(shownWith->activeSelf());
+    bool_ = !shownWith->activeSelf();
+}
+
 void ButtonInteractable::SetButtonsInteractable() {
+    if (shownWith) {
+        followShown();
+        return;
+    }
     setAll(bool_);
     bool_ = !bool_;
 }

@@ -17,6 +17,10 @@ class ButtonInteractable : public engine::ScriptComponent {
     std::vector<engine::Ref<engine::Button>> buttons;
     std::string imepuske;
     int PrefsBroj = 0;
+    /// When set, the group is usable exactly while this object is shown, at start and after
+    /// each switch: a stored value that shows the object without being PrefsBroj (one typed in
+    /// by hand) cannot leave the buttons of a hidden part usable, or those of a shown one not.
+    engine::Ref<engine::GameObject> shownWith;
 
     /// Enables or disables the whole group, alternately.
     virtual void SetButtonsInteractable();
@@ -26,6 +30,7 @@ class ButtonInteractable : public engine::ScriptComponent {
 
   private:
     void setAll(bool on);
+    void followShown();
 };
 
 }  // namespace quindrel

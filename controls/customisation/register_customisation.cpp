@@ -24,6 +24,7 @@ void registerCustomisation(engine::Registry& r) {
         .field("buttons", &ButtonInteractable::buttons)
         .field("imepuske", &ButtonInteractable::imepuske)
         .field("PrefsBroj", &ButtonInteractable::PrefsBroj)
+        .field("shownWith", &ButtonInteractable::shownWith)
         .op("SetButtonsInteractable", &ButtonInteractable::SetButtonsInteractable);
     r.add<Scrollbar>()
         .field("ScrllBar", &Scrollbar::ScrllBar)

@@ -7,10 +7,9 @@ namespace quindrel {
 void Scrollbar::onStart() {
     // No fling before the restore: a list set going would glide off the place it is put back to.
     ScrllRect->setVelocity({0, 0});
-    // The bar clamps the value to 0..1; a value stored as another type reads as 0. A first visit
-    // (no value yet) opens the list at its top, its first entry: 0 would be its far end.
-    auto& settings = engine().service<engine::Settings>();
-    ScrllBar->setValue(settings.hasKey("ScrollBar") ? settings.getFloat("ScrollBar") : 1.0f);
+    // The bar clamps the value to 0..1. A first visit (no value yet), like a value stored as
+    // another type, opens the list at its top, its first entry: 0 would be its far end.
+    ScrllBar->setValue(engine().service<engine::Settings>().getFloat("ScrollBar", 1.0f));
     // A value equal to the bar's own moves nothing by itself: put the list there all the same.
     ScrllRect->setNormalizedPosition(ScrllRect->verticalScrollbar() == ScrllBar ? 1 : 0,
                                      ScrllBar->value());

@@ -186,8 +186,9 @@ AnimationClip parseClip(std::string_view text, const std::string& file) {
     return clip;
 }
 
-AnimationClip readClipFile(const std::string& file, const std::string& fullPath) {
-    return parseClip(readTextFile(file, fullPath), file);
+AnimationClip readClipFile(const Engine& engine, const std::string& file,
+                           const std::string& fullPath) {
+    return parseClip(readTextFile(engine, file, fullPath), file);
 }
 
 bool wellFormed(const ClipCurve& c) {

@@ -87,7 +87,8 @@ using AnimationFileError = JsonError;
 AnimationClip parseClip(std::string_view text, const std::string& file);
 
 /// Reads the clip file `file` (relative to the asset root `fullPath` was made from).
-AnimationClip readClipFile(const std::string& file, const std::string& fullPath);
+AnimationClip readClipFile(const Engine& engine, const std::string& file,
+                           const std::string& fullPath);
 
 /// keyAt by binary search.
 std::size_t searchKey(const std::vector<float>& times, float time, std::uint32_t& hint);

@@ -3,12 +3,12 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
+
+#include "engine/core/file_reader.hpp"
 
 namespace engine {
 
@@ -166,13 +166,15 @@ AudioClip decodeAudio(std::span<const std::uint8_t> bytes) {
     throw AudioDecodeError("neither a WAV nor an Ogg Vorbis file");
 }
 
-AudioClip loadAudioFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw AudioDecodeError("cannot open '" + path + "'");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) throw AudioDecodeError("cannot read '" + path + "'");
-    AudioClip clip = decodeAudio(bytes);
+AudioClip loadAudioFile(const Engine& engine, const std::string& path) {
+    std::string bytes;
+    try {
+        bytes = readFile(engine, path, kMaxAudioFileBytes);
+    } catch (const FileReadError& e) {
+        throw AudioDecodeError(e.what());
+    }
+    AudioClip clip = decodeAudio(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     clip.name = path;
     return clip;
 }

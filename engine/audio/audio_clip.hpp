@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Engine;
+
 /// A file that is not a WAV or Ogg Vorbis sound the engine can play; the message says why.
 class AudioDecodeError : public std::runtime_error {
   public:
@@ -33,7 +35,11 @@ struct AudioClip {
 /// 32/64-bit float) or Ogg Vorbis; mono or stereo. Throws AudioDecodeError.
 AudioClip decodeAudio(std::span<const std::uint8_t> bytes);
 
-/// Reads and decodes the file at `path`. Throws AudioDecodeError (a missing file included).
-AudioClip loadAudioFile(const std::string& path);
+/// How large a sound file may be.
+constexpr std::size_t kMaxAudioFileBytes = std::size_t{32} << 20;
+
+/// Reads and decodes the file at `path` (at most kMaxAudioFileBytes). Throws AudioDecodeError (a
+/// missing file included).
+AudioClip loadAudioFile(const Engine& engine, const std::string& path);
 
 }  // namespace engine

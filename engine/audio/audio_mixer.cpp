@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/file_reader.hpp"
+
 namespace engine {
 
 namespace {
@@ -56,9 +58,12 @@ AudioMixer::~AudioMixer() {
 std::shared_ptr<const AudioClip> AudioMixer::clip(const std::string& path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     auto loaded = std::make_shared<AudioClip>();
-    if (!path.empty()) {
+    if (!path.empty() && !staysInside(path)) {
+        engine_.log("audio clip '" + path + "' plays as silence: outside the asset folder",
+                    LogLevel::Warning);
+    } else if (!path.empty()) {
         try {
-            *loaded = loadAudioFile(engine_.assetPath(path));
+            *loaded = loadAudioFile(engine_, engine_.assetPath(path));
         } catch (const AudioDecodeError& e) {
             engine_.log("audio clip '" + path + "' plays as silence: " + e.what(),
                         LogLevel::Warning);

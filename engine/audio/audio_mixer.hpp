@@ -23,6 +23,9 @@ class AudioBackend {
     virtual int sampleRate() const = 0;
     /// Game time moved on by `frames` device frames: the backend mixes (at least) that much.
     virtual void advance(AudioMixer& mixer, long long frames) = 0;
+    /// The app went to the background (true) or came back: a device stops and goes quiet, and
+    /// starts again at the next advance. The game is not advanced meanwhile.
+    virtual void setPaused(bool /*paused*/) {}
 };
 
 /// One playing sound, named by its slot in the pool and the slot's use count.

@@ -5,12 +5,15 @@
 #ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -33,6 +36,47 @@ std::int16_t toPcm16(float v) {
     v = std::clamp(v, -1.0f, 1.0f);
     return static_cast<std::int16_t>(std::lrint(v * 32767.0f));
 }
+
+#ifndef __EMSCRIPTEN__
+// OpenAL Soft takes its device's period only from a configuration file, which it reads when the
+// process first opens a device. Unless the user names one of their own, a file asking for
+// `settings`' period is named for that moment and removed once the device is open.
+class PeriodRequest {
+  public:
+    explicit PeriodRequest(const OpenAlSettings& s) {
+        if (s.devicePeriodFrames <= 0 || std::getenv("ALSOFT_CONF")) return;
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        // A name of its own, made by mkstemp: nothing else's file is followed or overwritten.
+        std::string name = (dir / "quindrel-openal-XXXXXX").string();
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return;
+        file_ = name;
+        const std::string text = "[general]\nfrequency = " + std::to_string(s.sampleRate) +
+                                 "\nperiod_size = " + std::to_string(s.devicePeriodFrames) +
+                                 "\nperiods = " + std::to_string(s.devicePeriods) + "\n";
+        const bool written =
+            write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        if (!written || setenv("ALSOFT_CONF", file_.c_str(), 0) != 0) {
+            std::filesystem::remove(file_, ec);
+            file_.clear();
+        }
+    }
+    ~PeriodRequest() {
+        if (file_.empty()) return;
+        unsetenv("ALSOFT_CONF");
+        std::error_code ec;
+        std::filesystem::remove(file_, ec);
+    }
+    PeriodRequest(const PeriodRequest&) = delete;
+    PeriodRequest& operator=(const PeriodRequest&) = delete;
+
+  private:
+    std::string file_;
+};
+#endif
 
 }  // namespace
 
@@ -82,10 +126,18 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
     if (s.leadBuffers < 0 || s.leadBuffers > 8)
         throw std::runtime_error("OpenAL lead must be 0..8 buffers, not " +
                                  std::to_string(s.leadBuffers));
-    if (s.maxWaitingFrames < s.bufferFrames)
-        throw std::runtime_error("OpenAL maxWaitingFrames must be at least one buffer (" +
+    if (s.devicePeriodFrames < 0 || s.devicePeriodFrames > s.sampleRate / 10 ||
+        s.devicePeriods < 2 || s.devicePeriods > 8)
+        throw std::runtime_error("OpenAL device periods must be 0..100 ms, 2..8 of them, not " +
+                                 std::to_string(s.devicePeriodFrames) + " frames x " +
+                                 std::to_string(s.devicePeriods));
+    if (s.maxAheadFrames < s.bufferFrames)
+        throw std::runtime_error("OpenAL maxAheadFrames must be at least one buffer (" +
                                  std::to_string(s.bufferFrames) + " frames)");
 
+#ifndef __EMSCRIPTEN__
+    const PeriodRequest askedPeriod(s);  // until the constructor returns
+#endif
     al_->device = alcOpenDevice(nullptr);
     if (!al_->device)
         throw std::runtime_error(
@@ -121,10 +173,11 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
     alSource3f(al_->source, AL_POSITION, 0, 0, 0);
     alSourcef(al_->source, AL_ROLLOFF_FACTOR, 0);
     // The device mixes a whole period at a time from the queue, so the queue swings by a period
-    // between two frames: the lead and the limit both make room for it.
+    // between two frames: the lead makes room for it, and the limit for the lead.
     const int period = devicePeriodFrames();
     leadBuffers_ = std::max(s.leadBuffers, (period + s.bufferFrames - 1) / s.bufferFrames);
-    maxWaiting_ = std::max(s.maxWaitingFrames, leadFrames() + period + 2 * s.bufferFrames);
+    maxLeadBuffers_ = std::min(8, 2 * std::max(1, leadBuffers_));
+    maxAhead_ = std::max(s.maxAheadFrames, leadFrames());
     al_->mix.resize(2 * static_cast<std::size_t>(s.bufferFrames));
     al_->pcm.resize(2 * static_cast<std::size_t>(s.bufferFrames));
 }
@@ -178,28 +231,17 @@ int OpenAlBackend::waitingFrames() const {
     return static_cast<int>(std::max(0LL, total - offset));
 }
 
-void OpenAlBackend::flush() {
-    alSourceStop(al_->source);  // every queued buffer now counts as processed
-    reclaim();
-    // Should the driver keep any, detach them all the same: the source restarts empty.
-    if (!al_->queued.empty()) {
-        alSourcei(al_->source, AL_BUFFER, 0);
-        for (const auto& q : al_->queued) al_->freeBuffers.push_back(q.first);
-        al_->queued.clear();
-    }
-}
-
-void OpenAlBackend::queue(const float* stereo, int frames) {
+float OpenAlBackend::queue(const float* stereo, int frames) {
     if (al_->freeBuffers.empty()) {
         if (al_->allBuffers.size() >= kMaxBuffers) {
             stats_.framesDropped += frames;
-            return;
+            return 0;
         }
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (alGetError() != AL_NO_ERROR) {
             stats_.framesDropped += frames;
-            return;
+            return 0;
         }
         al_->allBuffers.push_back(buffer);
         al_->freeBuffers.push_back(buffer);
@@ -216,7 +258,7 @@ void OpenAlBackend::queue(const float* stereo, int frames) {
     alSourceQueueBuffers(al_->source, 1, &buffer);
     if (alGetError() != AL_NO_ERROR) {
         stats_.framesDropped += frames;
-        return;
+        return 0;
     }
     al_->freeBuffers.pop_back();
     al_->queued.emplace_back(buffer, frames);
@@ -227,6 +269,44 @@ void OpenAlBackend::queue(const float* stereo, int frames) {
             stats_.lastOnsetAdvance = stats_.advances;
         al_->lastPeak = peak;
     }
+    return peak;
+}
+
+void OpenAlBackend::detachAll() {
+    alSourceStop(al_->source);  // every queued buffer now counts as processed
+    reclaim();
+    // Should the driver keep any, detach them all the same: the source starts again empty.
+    alSourcei(al_->source, AL_BUFFER, 0);
+    for (const auto& q : al_->queued) al_->freeBuffers.push_back(q.first);
+    al_->queued.clear();
+}
+
+#ifdef __EMSCRIPTEN__
+// Emscripten's OpenAL has the device pause under these names only.
+extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+extern "C" void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
+#endif
+
+void OpenAlBackend::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    al_->makeCurrent();
+    if (paused) {
+        detachAll();
+        // The restart after the pause is no underrun.
+        al_->started = false;
+    }
+#ifdef __EMSCRIPTEN__
+    if (paused)
+        emscripten_alcDevicePauseSOFT(al_->device);
+    else
+        emscripten_alcDeviceResumeSOFT(al_->device);
+#else
+    if (!alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) return;
+    auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+        alcGetProcAddress(al_->device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+    if (call) call(al_->device);
+#endif
 }
 
 void OpenAlBackend::advance(AudioMixer& mixer, long long frames) {
@@ -235,25 +315,60 @@ void OpenAlBackend::advance(AudioMixer& mixer, long long frames) {
     reclaim();
     ALint state = AL_INITIAL;
     alGetSourcei(al_->source, AL_SOURCE_STATE, &state);
-    bool playing = state == AL_PLAYING;
-    if (!playing && al_->started) ++stats_.underruns;
-    if (playing && waitingFrames() > maxWaiting_) {
-        flush();
-        ++stats_.flushes;
-        playing = false;
+    const bool playing = state == AL_PLAYING;
+    if (!playing && al_->started) {
+        ++stats_.underruns;
+        al_->started = false;
+        // Frames come later here than the lead allows for: each underrun adds a buffer to it
+        // (and to the sound let wait ahead), up to twice the lead first chosen.
+        if (leadBuffers_ < maxLeadBuffers_) {
+            ++leadBuffers_;
+            maxAhead_ = std::max(maxAhead_, leadFrames());
+        }
     }
-    if (!playing && al_->queued.empty())
+    if (!playing && !al_->queued.empty()) detachAll();
+    int ahead = playing ? waitingFrames() : 0;
+    // More stale sound waits than this frame's sound could make up for by giving way: it is
+    // dropped, and the queue starts again behind its lead.
+    const bool flushing = playing && ahead - maxAhead_ >= frames;
+    if (flushing) {
+        detachAll();
+        ++stats_.flushes;
+    }
+    if (!playing || flushing) {
         for (int i = 0; i < leadBuffers_; ++i) queue(nullptr, settings_.bufferFrames);
+        ahead = leadFrames();
+    }
+    stats_.aheadFrames = ahead;
 
+    // As much of the frame's sound as waits ahead beyond maxAhead_ gives way, oldest first:
+    // mixed, so that voices keep to the game clock, and not queued.
+    long long giveWay = std::min<long long>(frames, std::max(0, ahead - maxAhead_));
+    bool sounded = false;
     while (frames > 0) {
         int n = static_cast<int>(std::min<long long>(frames, settings_.bufferFrames));
+        if (giveWay > 0) n = static_cast<int>(std::min<long long>(n, giveWay));
         mixer.mix(al_->mix.data(), n);
-        queue(al_->mix.data(), n);
+        if (giveWay > 0) {
+            giveWay -= n;
+            stats_.framesDropped += n;
+        } else {
+            sounded = queue(al_->mix.data(), n) > 0 || sounded;
+        }
         frames -= n;
     }
-    if (!playing && !al_->queued.empty()) {
+    if (flushing) {
         alSourcePlay(al_->source);
-        al_->started = true;
+    } else if (!playing) {
+        // A device that plays nothing waits idle for the first sound, so that a stall while
+        // there is nothing to hear (a scene's first frames) does not run it dry.
+        if (sounded) {
+            alSourcePlay(al_->source);
+            al_->started = true;
+        } else {
+            detachAll();
+            stats_.aheadFrames = 0;
+        }
     }
     stats_.waitingFrames = waitingFrames();
 }

@@ -13,16 +13,24 @@ struct OpenAlSettings {
     int sampleRate = 48000;
     /// Frames per queued buffer: at most 10 ms of sound, so a sound started in a frame is queued
     /// in that frame's own buffers.
-    int bufferFrames = 480;
+    int bufferFrames = 240;
     /// Buffers of silence put ahead when playback starts or restarts: the margin a late frame
-    /// has before the device runs dry. At least the device's own period is put ahead, as the
-    /// device takes a whole period at a time.
-    int leadBuffers = 1;
-    /// When more sound than this waits unplayed at a frame's mix, the game clock has run ahead of
-    /// the device (a scripted run faster than real time, a long stall): the waiting sound is
-    /// dropped, so that the newest sound plays next and the delay stays short. Raised to the
-    /// lead plus a device period plus two buffers when that is more.
-    int maxWaitingFrames = 3 * 480;
+    /// has before the device runs dry, and so the delay every sound waits behind. At least the
+    /// device's own period is put ahead, as the device takes a whole period at a time; each
+    /// underrun adds a buffer, up to twice that.
+    int leadBuffers = 2;
+    /// The device's own mixing period asked for, and how many of them it buffers: OpenAL Soft
+    /// mixes a whole period at a time, and its default (about 23 ms, three of them) is most of
+    /// the delay between a queued sound and the speaker. Asked through OpenAL Soft's
+    /// configuration when the user names no configuration file of their own (ALSOFT_CONF); 0
+    /// leaves the device's choice.
+    int devicePeriodFrames = 240;
+    int devicePeriods = 2;
+    /// The sound that may wait ahead of a frame's new sound. When more waits (the game clock
+    /// ran ahead of the device: a scripted run faster than real time, a stall that ended), as
+    /// much of the oldest part of the frame's sound gives way, so that the newest sound plays
+    /// next and the delay stays short. Raised to the lead when that is more.
+    int maxAheadFrames = 480;
 };
 
 /// What the device did, for the host's figures and for tests.
@@ -30,16 +38,21 @@ struct OpenAlStats {
     long long advances = 0;
     long long buffersQueued = 0;
     long long framesQueued = 0;
-    /// The device ran dry (a frame came later than the queue lasted) and was restarted.
+    /// The device ran dry (a frame came later than the queue lasted) and was restarted. A
+    /// device with nothing to play waits idle, which is no underrun.
     long long underruns = 0;
-    /// Waiting sound dropped because the game ran ahead of the device.
+    /// The queue dropped and started again: more stale sound waited than a frame's sound could
+    /// make up for by giving way (frames far faster than real time, a long stall that ended).
     long long flushes = 0;
-    /// Frames mixed but not queued: one frame's sound longer than every buffer together.
+    /// Frames mixed but not queued: the oldest of a frame's sound that gave way to keep the
+    /// queue short, or one frame's sound longer than every buffer together.
     long long framesDropped = 0;
     /// The number of the advance that last queued a sound's onset (a buffer at least twice as
     /// loud as the one before, over silence or an older sound's tail); 0: none.
     long long lastOnsetAdvance = 0;
-    /// Frames queued and not yet played, right after the last advance.
+    /// Frames queued and not yet played, right before the last advance queued its sound (what
+    /// a sound started in that frame waits behind) and right after.
+    int aheadFrames = 0;
     int waitingFrames = 0;
 };
 
@@ -59,12 +72,17 @@ class OpenAlBackend : public AudioBackend {
 
     int sampleRate() const override { return settings_.sampleRate; }
     void advance(AudioMixer& mixer, long long frames) override;
+    /// Stops the source with what it has queued and pauses the device (a browser's audio context
+    /// is suspended); the next advance after the resume starts from the lead of silence.
+    void setPaused(bool paused) override;
+    bool paused() const { return paused_; }
 
     const OpenAlSettings& settings() const { return settings_; }
-    /// The silence put ahead at a (re)start, in frames: whole buffers, at least a device period.
+    /// The silence put ahead at a (re)start, in frames: whole buffers, at least a device period,
+    /// more after underruns.
     int leadFrames() const { return leadBuffers_ * settings_.bufferFrames; }
-    /// The waiting sound above which the queue is dropped (the settings' value or more).
-    int maxWaitingFrames() const { return maxWaiting_; }
+    /// The most sound left ahead of a frame's sound (the settings' value or more).
+    int maxAheadFrames() const { return maxAhead_; }
     const OpenAlStats& stats() const { return stats_; }
     /// The device as OpenAL names it.
     std::string deviceName() const;
@@ -78,13 +96,15 @@ class OpenAlBackend : public AudioBackend {
 
     void reclaim();
     int waitingFrames() const;
-    void flush();
-    void queue(const float* stereo, int frames);
+    void detachAll();
+    /// Queues `frames` of `stereo` (silence when null); returns the block's peak level.
+    float queue(const float* stereo, int frames);
 
     OpenAlSettings settings_;
-    int leadBuffers_ = 0;
-    int maxWaiting_ = 0;
+    int leadBuffers_ = 0, maxLeadBuffers_ = 0;
+    int maxAhead_ = 0;
     OpenAlStats stats_;
+    bool paused_ = false;
     std::unique_ptr<Al> al_;
 };
 

@@ -36,6 +36,7 @@ inline constexpr std::string_view android = "android";            // call, args
 inline constexpr std::string_view quit = "quit";                  //
 inline constexpr std::string_view log = "log";                    // level, text
 inline constexpr std::string_view watch = "watch";                // position, rotation, euler, size
+inline constexpr std::string_view background = "background";      // hidden
 }  // namespace trace_events
 
 /// Collects trace lines. When neither an output nor recording is set, event() returns an

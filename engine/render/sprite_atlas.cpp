@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/file_reader.hpp"
 #include "engine/scene/json_reader.hpp"
 
 namespace engine {
@@ -60,15 +61,24 @@ SpriteAtlas parseSpriteAtlas(std::string_view text, const std::string& path) {
 
 SpriteAtlas loadSpriteAtlas(Engine& engine, std::string_view path) {
     std::string file(path);
-    std::string full = engine.assetPath(path);
-    if (!std::filesystem::is_regular_file(full)) {
+    if (!staysInside(path)) {
         engine.log(
-            "sprite atlas '" + file + "' not found at " + full + "; its sprites will not show",
+            "sprite atlas '" + file + "' is outside the asset folder; its sprites will not show",
+            LogLevel::Warning);
+        return {};
+    }
+    std::string full = engine.assetPath(path);
+    std::string text;
+    try {
+        text = readFile(engine, full);
+    } catch (const FileReadError& e) {
+        engine.log(
+            "sprite atlas '" + file + "' not found: " + e.what() + "; its sprites will not show",
             LogLevel::Warning);
         return {};
     }
     try {
-        return parseSpriteAtlas(readTextFile(file, full), file);
+        return parseSpriteAtlas(text, file);
     } catch (const JsonError& e) {
         engine.log(std::string("sprite atlas refused: ") + e.what() + "; its sprites will not show",
                    LogLevel::Warning);

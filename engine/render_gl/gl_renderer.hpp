@@ -1,5 +1,7 @@
 // GL ES 2 backend (WebGL 1 on the web): cameras, sprites, particles, blur and UI to the screen.
-// Lacks: meshes (a MeshDisplay draws nothing), depth testing, mipmaps, lost-context recovery.
+// Lacks: meshes (a MeshDisplay draws nothing), depth testing, mipmaps. A lost context is the
+// host's to recover: it drops the renderer and makes a new one in the context given back, which
+// uploads every texture again as it draws.
 #pragma once
 
 #include <memory>

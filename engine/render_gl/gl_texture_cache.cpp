@@ -3,8 +3,11 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
+
+#include "engine/core/file_reader.hpp"
 
 namespace engine {
 
@@ -62,9 +65,26 @@ const GlTexture& GlTextureCache::texture(std::string_view path, AtlasEntry* atla
 GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     GlTexture missing;
     missing.missing = true;
+    if (!staysInside(path)) {
+        warnings_.once("renderer: image '" + path +
+                       "' is outside the asset folder; it shows as magenta");
+        return missing;
+    }
     std::string file = engine_.assetPath(path);
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    std::string encoded;
+    try {
+        encoded = readFile(engine_, file);
+    } catch (const FileReadError& e) {
+        warnings_.once("renderer: image '" + path + "' cannot be read: " + e.what() +
+                       "; it shows as magenta");
+        return missing;
+    }
+    stbi_uc* pixels =
+        encoded.size() > static_cast<std::size_t>(INT_MAX)
+            ? nullptr
+            : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
+                                    static_cast<int>(encoded.size()), &w, &h, &channels, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();
         warnings_.once("renderer: image '" + path + "' cannot be read at " + file + " (" +

@@ -6,6 +6,19 @@
 
 namespace engine {
 
+std::string shortName(std::string_view name) {
+    constexpr std::size_t kShown = 60;
+    if (name.size() <= kShown + 20) return std::string(name);
+    std::size_t cut = kShown;
+    // Not inside a UTF-8 sequence: back up over continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(name.substr(0, cut)) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
+std::string doesNotFitFloat(const nlohmann::json& number) {
+    return "number " + number.dump() + " does not fit a float (at most about 3.4e38 either way)";
+}
+
 std::string jsonKind(const nlohmann::json& j) {
     switch (j.type()) {
         case nlohmann::json::value_t::null:
@@ -13,7 +26,7 @@ std::string jsonKind(const nlohmann::json& j) {
         case nlohmann::json::value_t::boolean:
             return "bool";
         case nlohmann::json::value_t::string:
-            return "string \"" + j.get<std::string>() + "\"";
+            return "string \"" + shortName(j.get_ref<const std::string&>()) + "\"";
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
         case nlohmann::json::value_t::number_float:
@@ -32,9 +45,10 @@ void throwExpected(std::string_view expected, const nlohmann::json& got) {
 }
 
 float readFloat(const nlohmann::json& j, std::string_view expected, const nlohmann::json& whole) {
+    if (!j.is_number()) throwExpected(expected, whole);
     // A number beyond a float's range would not survive the conversion.
-    if (!j.is_number() || !(std::abs(j.get<double>()) <= std::numeric_limits<float>::max()))
-        throwExpected(expected, whole);
+    if (!(std::abs(j.get<double>()) <= std::numeric_limits<float>::max()))
+        throw FieldError(doesNotFitFloat(j));
     return j.get<float>();
 }
 
@@ -46,9 +60,23 @@ int readInt(const nlohmann::json& j) {
     return j.is_number_integer() ? j.get<int>() : static_cast<int>(v);
 }
 
+namespace {
+
+// Element `i` of the array `j` as a float; a number that does not fit is named by its index.
+float readElement(const nlohmann::json& j, std::size_t i, std::string_view expected) {
+    try {
+        return readFloat(j[i], expected, j);
+    } catch (const FieldError& e) {
+        if (!j[i].is_number()) throw;
+        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+    }
+}
+
+}  // namespace
+
 void readFloats(const nlohmann::json& j, float* out, std::size_t n, std::string_view expected) {
     if (!j.is_array() || j.size() != n) throwExpected(expected, j);
-    for (std::size_t i = 0; i < n; ++i) out[i] = readFloat(j[i], expected, j);
+    for (std::size_t i = 0; i < n; ++i) out[i] = readElement(j, i, expected);
 }
 
 Color readColor(const nlohmann::json& j) {
@@ -65,7 +93,7 @@ Color readColor(const nlohmann::json& j) {
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throwExpected(expected, j);
     float c[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < j.size(); ++i) c[i] = readFloat(j[i], expected, j);
+    for (std::size_t i = 0; i < j.size(); ++i) c[i] = readElement(j, i, expected);
     return {c[0], c[1], c[2], c[3]};
 }
 

@@ -29,12 +29,19 @@ class FieldContext {
     virtual Engine& engine() = 0;
 };
 
-/// A JSON value's kind, for messages.
+/// A name, key or path as a refusal shows it: cut to a readable length, saying how long it was.
+std::string shortName(std::string_view name);
+
+/// A JSON value's kind, for messages (a string's text cut by shortName).
 std::string jsonKind(const nlohmann::json& j);
+
+/// Why a number cannot be kept as a float: "number 1e+300 does not fit a float (...)".
+std::string doesNotFitFloat(const nlohmann::json& number);
 
 [[noreturn]] void throwExpected(std::string_view expected, const nlohmann::json& got);
 
-/// A number that fits a float; refusals say `expected` and show `whole` (the value or its array).
+/// A number that fits a float; refusals say `expected` and show `whole` (the value or its array),
+/// or that the number does not fit.
 float readFloat(const nlohmann::json& j, std::string_view expected, const nlohmann::json& whole);
 /// A whole number (written as an integer or not) that fits an int.
 int readInt(const nlohmann::json& j);

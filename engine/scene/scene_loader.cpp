@@ -1,7 +1,10 @@
 #include "engine/scene/scene_loader.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
+
+#include "engine/core/file_reader.hpp"
 
 namespace engine {
 
@@ -20,26 +23,38 @@ class Builder : public FieldContext {
 
     std::vector<std::unique_ptr<GameObject>> build(std::string_view text, const std::string& file,
                                                    const std::string& templates) {
-        json doc = parseJson(text, file);
+        file_ = file;
         scenesFolder_ = templates.empty() ? scenesFolderOf(file)
                                           : (templates.back() == '/' ? templates : templates + "/");
-        JsonNode top(doc, file);
-        if (!doc.is_object()) top.fail("expected an object with \"objects\", got " + jsonKind(doc));
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects")
-                top.place(it.key()).fail("unknown key (expected \"objects\")");
-        if (!top.has("objects") || !doc["objects"].is_array())
-            top.place("objects").fail("expected an array of objects");
-        JsonNode objects = top.at("objects");
+        // Object by object as the text is read: a large scene never stands whole in memory.
         std::vector<std::unique_ptr<GameObject>> roots;
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            roots.push_back(buildObject(objects.at(i)));
+        bool whole = streamJsonArray(text, file, "objects", [&](json& element, std::size_t i) {
+            roots.push_back(buildObject(JsonNode(element, file, "/objects/" + std::to_string(i))));
+        });
+        if (!whole) {
+            // Not the usual shape: read whole, for the refusal that names what is wrong.
+            roots.clear();
+            fixups_.clear();
+            objects_ = 0;
+            json doc = parseJson(text, file);
+            JsonNode top(doc, file);
+            if (!doc.is_object())
+                top.fail("expected an object with \"objects\", got " + jsonKind(doc));
+            for (auto it = doc.begin(); it != doc.end(); ++it)
+                if (it.key() != "objects")
+                    top.place(it.key()).fail("unknown key (expected \"objects\")");
+            if (!top.has("objects") || !doc["objects"].is_array())
+                top.place("objects").fail("expected an array of objects");
+            JsonNode objects = top.at("objects");
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                roots.push_back(buildObject(objects.at(i)));
+        }
         resolve(roots);
         return roots;
     }
 
     void deferObject(std::string path, std::function<void(GameObject&)> deliver) override {
-        fixups_.push_back({where_, std::move(path), current_, std::move(deliver)});
+        fixups_.push_back({field_->where(), std::move(path), current_, std::move(deliver)});
     }
     Engine& engine() override { return engine_; }
 
@@ -64,7 +79,7 @@ class Builder : public FieldContext {
 
     // Sets a registered field, naming the field in every refusal.
     void setField(const FieldInfo& field, Component& comp, const JsonNode& n) {
-        where_ = n.where();
+        field_ = &n;
         try {
             field.set(comp, n.json(), *this);
         } catch (const FieldError& e) {
@@ -80,6 +95,8 @@ class Builder : public FieldContext {
         if (j.contains("template")) return buildInclusion(n);
         if (!n.has("name") || !j["name"].is_string())
             n.place("name").fail("expected the object's name (string)");
+        makeRoom(1);
+        ++objects_;
         auto object = engine_.makeDetached(j["name"].get<std::string>());
         applyCommon(*object, n, {"name", "components", "children"});
         if (n.has("components")) {
@@ -122,22 +139,74 @@ class Builder : public FieldContext {
 
     std::unique_ptr<GameObject> buildInclusion(const JsonNode& n) {
         JsonNode at = n.at("template");
-        if (!at.json().is_string()) at.fail("expected a template file name (string)");
-        std::string file = scenesFolder_ + at.json().get<std::string>();
+        const std::string& file = templateFile(at);
         if (std::find(includeStack_.begin(), includeStack_.end(), file) != includeStack_.end())
-            at.fail("template '" + file + "' includes itself");
-        json doc;
-        try {
-            doc = readJsonFile(file, engine_.assetPath(file));
-        } catch (const SceneError& e) {
-            at.fail(e.what());
-        }
+            at.fail("template '" + shortName(file) + "' includes itself");
+        // Counted before it is built: a few small templates that each include the next twice
+        // would otherwise build objects by the billion before the limit showed.
+        makeRoom(objectsIn(file, at));
         includeStack_.push_back(file);
-        auto object = buildObject(JsonNode(doc, file));
+        auto object = buildObject(JsonNode(templateDoc(file, at), file));
         includeStack_.pop_back();
         applyCommon(*object, n, {"template", "overrides"});
         if (n.has("overrides")) applyOverrides(*object, n.at("overrides"));
         return object;
+    }
+
+    // The file a "template" names, which must stay inside the template folder.
+    std::string templateFile(const JsonNode& at) {
+        if (!at.json().is_string()) at.fail("expected a template file name (string)");
+        const std::string& name = at.json().get_ref<const std::string&>();
+        if (!staysInside(name))
+            at.fail("expected a template file inside the template folder, got " +
+                    jsonKind(at.json()));
+        return scenesFolder_ + name;
+    }
+
+    // A template's text parsed once a load, however many times the scene includes it.
+    const json& templateDoc(const std::string& file, const JsonNode& at) {
+        auto it = templates_.find(file);
+        if (it != templates_.end()) return it->second;
+        json doc;
+        try {
+            doc = readJsonFile(engine_, file, engine_.assetPath(file));
+        } catch (const SceneError& e) {
+            at.fail(e.what());
+        }
+        return templates_.emplace(file, std::move(doc)).first->second;
+    }
+
+    // The objects an inclusion of `file` builds (up to just past the limit), its own inclusions
+    // counted through their templates.
+    std::size_t objectsIn(const std::string& file, const JsonNode& at) {
+        if (auto it = templateObjects_.find(file); it != templateObjects_.end()) return it->second;
+        if (std::find(counting_.begin(), counting_.end(), file) != counting_.end())
+            at.fail("template '" + shortName(file) + "' includes itself");
+        counting_.push_back(file);
+        std::size_t n = objectsBelow(JsonNode(templateDoc(file, at), file));
+        counting_.pop_back();
+        return templateObjects_[file] = n;
+    }
+    std::size_t objectsBelow(const JsonNode& n) {
+        const json& j = n.json();
+        if (!j.is_object()) return 1;
+        if (j.contains("template"))
+            return objectsIn(templateFile(n.at("template")), n.at("template"));
+        std::size_t count = 1;
+        if (auto kids = j.find("children"); kids != j.end() && kids->is_array()) {
+            JsonNode list = n.at("children");
+            for (std::size_t i = 0; i < kids->size() && count <= kMaxLoadObjects; ++i)
+                count += objectsBelow(list.at(i));
+        }
+        return std::min(count, kMaxLoadObjects + 1);
+    }
+
+    // Refuses the load when `more` objects would not fit in it.
+    void makeRoom(std::size_t more) const {
+        if (objects_ + more > kMaxLoadObjects)
+            throw SceneError(file_ + ": /: more than the limit of " +
+                             std::to_string(kMaxLoadObjects) +
+                             " objects in one load (templates included)");
     }
 
     // [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]: field values set on the
@@ -154,7 +223,8 @@ class Builder : public FieldContext {
                 at.fail("expected {\"path\": string, \"type\": string, \"fields\": object}");
             std::string path = o.value("path", std::string());
             GameObject* target = path.empty() ? &root : walkPath(root.children(), path, false);
-            if (!target) at.place("path").fail("no object '" + path + "' in the template");
+            if (!target)
+                at.place("path").fail("no object '" + shortName(path) + "' in the template");
             const std::string type = o["type"].get<std::string>();
             Component* comp = nullptr;
             for (const auto& c : target->components())
@@ -162,14 +232,16 @@ class Builder : public FieldContext {
                     comp = c.get();
                     break;
                 }
-            if (!comp) at.place("type").fail("no " + type + " on '" + target->path() + "'");
+            if (!comp)
+                at.place("type").fail("no " + shortName(type) + " on '" +
+                                      shortName(target->path()) + "'");
             const TypeInfo* info = registry_.find(type);
             current_ = target;
             JsonNode fields = at.at("fields");
             for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it) {
                 JsonNode fieldAt = fields.at(it.key());
                 const FieldInfo* field = info ? info->field(it.key()) : nullptr;
-                if (!field) fieldAt.fail("unknown field of " + type);
+                if (!field) fieldAt.fail("unknown field of " + shortName(type));
                 setField(*field, *comp, fieldAt);
             }
         }
@@ -182,7 +254,7 @@ class Builder : public FieldContext {
             n.place("type").fail("expected the component type (string)");
         const std::string type = j["type"].get<std::string>();
         const TypeInfo* info = registry_.find(type);
-        if (!info) n.place("type").fail("unknown component type '" + type + "'");
+        if (!info) n.place("type").fail("unknown component type '" + shortName(type) + "'");
         std::unique_ptr<Component> c = info->make();
         Component& comp = object.adoptComponent(std::move(c), info->name);
         current_ = &object;
@@ -213,7 +285,8 @@ class Builder : public FieldContext {
     void resolve(const std::vector<std::unique_ptr<GameObject>>& roots) {
         for (const Fixup& f : fixups_) {
             GameObject* target = lookup(roots, f);
-            if (!target) throw SceneError(f.where + ": no object at path '" + f.path + "'");
+            if (!target)
+                throw SceneError(f.where + ": no object at path '" + shortName(f.path) + "'");
             try {
                 f.deliver(*target);
             } catch (const std::exception& e) {
@@ -224,10 +297,15 @@ class Builder : public FieldContext {
 
     Engine& engine_;
     const Registry& registry_;
+    std::string file_;
     std::string scenesFolder_;
+    std::map<std::string, json> templates_;
+    std::map<std::string, std::size_t> templateObjects_;
+    std::vector<std::string> counting_;
+    std::size_t objects_ = 0;
     std::vector<std::string> includeStack_;
     std::vector<Fixup> fixups_;
-    std::string where_;
+    const JsonNode* field_ = nullptr;  // the field being set, while it is set
     GameObject* current_ = nullptr;
 };
 
@@ -264,8 +342,12 @@ std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& 
     return list;
 }
 
+std::vector<SceneInfo> readBuildList(const FileReader& reader, const std::string& path) {
+    return parseBuildList(readTextFile(reader, path, path), path);
+}
+
 std::vector<SceneInfo> readBuildList(const std::string& path) {
-    return parseBuildList(readTextFile(path, path), path);
+    return readBuildList(FileSystemReader(), path);
 }
 
 std::vector<std::unique_ptr<GameObject>> buildSceneFromText(Engine& engine,
@@ -280,8 +362,8 @@ std::vector<std::unique_ptr<GameObject>> buildSceneFromText(Engine& engine,
 std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Registry& registry,
                                                     const std::string& file,
                                                     const std::string& templateFolder) {
-    return buildSceneFromText(engine, registry, readTextFile(file, engine.assetPath(file)), file,
-                              templateFolder);
+    return buildSceneFromText(engine, registry, readTextFile(engine, file, engine.assetPath(file)),
+                              file, templateFolder);
 }
 
 void installSceneLoader(Engine& engine, std::string templateFolder) {

@@ -6,7 +6,7 @@
 //    "components": [{"type": "Registered Name", "enabled": true, "<field>": value, ...}],
 //    "children": [OBJECT, ...]}
 // or an inclusion of a template file (a file holding one OBJECT), relative to the template folder
-// (given to the loader; by default the folder of the scene file being built):
+// (given to the loader; by default the folder of the scene file being built) and inside it:
 //   {"template": "templates/gun_controls.json", "name": ..., "active": ..., "position": ...}
 // where the keys beside "template" replace the template root's own, and
 //   "overrides": [{"path": "label", "type": "Text", "fields": {"text": "Smoke"}}]
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/file_reader.hpp"
 #include "engine/scene/json_reader.hpp"
 #include "engine/scene/registry.hpp"
 
@@ -30,9 +31,14 @@ namespace engine {
 /// A refused scene or build list: the message names the file, the JSON path and what was expected.
 using SceneError = JsonError;
 
+/// How many objects one load may build, templates included.
+constexpr std::size_t kMaxLoadObjects = 1'000'000;
+
 /// Reads the build list, a JSON array of {"name": ..., "file": ..., "title": ..., "icon":
 /// {"atlas": ..., "sprite": ...}} ("title" and "icon" optional, other keys ignored); files are
 /// relative to the asset root. Throws SceneError.
+std::vector<SceneInfo> readBuildList(const FileReader& reader, const std::string& path);
+/// readBuildList from the file system.
 std::vector<SceneInfo> readBuildList(const std::string& path);
 /// readBuildList of text named `file` in refusals.
 std::vector<SceneInfo> parseBuildList(std::string_view text, const std::string& file);

@@ -1,10 +1,13 @@
 #include "engine/storage/sqlite_settings.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <climits>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -72,7 +75,65 @@ std::string foreignFileReason(const std::filesystem::path& path) {
     return {};
 }
 
-const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
+constexpr int kOpenBusyMilliseconds = 2000;
+constexpr int kFrameBusyMilliseconds = 5;
+
+// The log and index go first and the database file last; the note beside the store names the
+// target until every file has moved, so that a run killed in between finishes the move.
+const char* const kCompanions[] = {"-wal", "-shm", "-journal", ""};
+
+std::filesystem::path noteOf(const std::filesystem::path& path) {
+    return path.string() + ".setting-aside";
+}
+
+void syncFolder(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes the note whole (a temporary file renamed into place) and on disk.
+void writeNote(const std::filesystem::path& path, const std::string& target) {
+    std::filesystem::path note = noteOf(path);
+    std::string temporary = note.string() + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written =
+        fd >= 0 && ::write(fd, target.data(), target.size()) == static_cast<ssize_t>(target.size());
+    written = written && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!written || ::rename(temporary.c_str(), note.c_str()) != 0) {
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+        throw std::runtime_error("settings store '" + path.string() +
+                                 "' is damaged and could not be moved aside: cannot write '" +
+                                 note.string() + "'; move it away by hand or pass --settings FILE");
+    }
+    syncFolder(path);
+}
+
+// Moves the store's files that are still in place to `target` and removes the note.
+void moveFiles(const std::filesystem::path& path, const std::string& target) {
+    for (const char* suffix : kCompanions) {
+        std::string from = path.string() + suffix;
+        if (!std::filesystem::exists(from)) continue;
+        std::error_code ec;
+        if (std::filesystem::exists(target + suffix))
+            ec = std::make_error_code(std::errc::file_exists);
+        else
+            std::filesystem::rename(from, target + suffix, ec);
+        if (ec)
+            throw std::runtime_error("settings store '" + path.string() +
+                                     "' is damaged and could not be moved aside to '" + target +
+                                     suffix + "': " + ec.message() +
+                                     "; move it away by hand or pass --settings FILE");
+    }
+    syncFolder(path);
+    std::error_code ec;
+    std::filesystem::remove(noteOf(path), ec);
+    syncFolder(path);
+}
 
 // Renames the file and its companions to a name no file has yet; returns the new name.
 std::filesystem::path moveAside(const std::filesystem::path& path) {
@@ -84,17 +145,26 @@ std::filesystem::path moveAside(const std::filesystem::path& path) {
         return false;
     };
     for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
-    for (const char* suffix : kCompanions) {
-        std::string from = path.string() + suffix;
-        if (!std::filesystem::exists(from)) continue;
-        std::error_code ec;
-        std::filesystem::rename(from, target + suffix, ec);
-        if (ec)
-            throw std::runtime_error("settings store '" + path.string() +
-                                     "' is damaged and could not be moved aside to '" + target +
-                                     suffix + "': " + ec.message() +
-                                     "; move it away by hand or pass --settings FILE");
+    writeNote(path, std::filesystem::path(target).filename().string());
+    moveFiles(path, target);
+    return target;
+}
+
+// Finishes a move that a killed run left half done; returns its target, or nothing when there
+// was none. A note that names no set-aside file of this store is removed with a warning.
+std::filesystem::path finishSetAside(const std::filesystem::path& path) {
+    std::filesystem::path note = noteOf(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(note, ec)) return {};
+    std::ifstream in(note, std::ios::binary);
+    std::string name((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string prefix = path.filename().string() + ".damaged-";
+    if (!name.starts_with(prefix) || name.find('/') != std::string::npos || name.size() > 255) {
+        std::filesystem::remove(note, ec);
+        return {};
     }
+    std::filesystem::path target = path.parent_path() / name;
+    moveFiles(path, target.string());
     return target;
 }
 
@@ -119,6 +189,7 @@ struct SqliteSettings::Db {
                                       nullptr);
         else
             sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // Every statement of this connection is finalised by now, so the close cannot be refused.
         sqlite3_close(handle);
         handle = nullptr;
     }
@@ -137,18 +208,18 @@ struct SqliteSettings::Db {
         if (std::string why = foreignFileReason(path); !why.empty()) return why;
         int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = error();
-            close();
-            throw std::runtime_error("cannot open settings store '" + path.string() + "': " + why);
-        }
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("cannot open settings store '" + path.string() +
+                                     "': " + error());
         sqlite3_extended_result_codes(handle, 1);
-        sqlite3_busy_timeout(handle, 2000);
+        // Opening may wait for another program's write; a frame later waits a few milliseconds.
+        sqlite3_busy_timeout(handle, kOpenBusyMilliseconds);
 
+        // The statements still open here are finalised as the exception leaves; the constructor
+        // closes the connection after that.
         auto fail = [&](int code, const char* doing) -> std::string {
             std::string why = std::string(doing) + ": " + error();
             if (isDamage(code)) return why;
-            close();
             throw std::runtime_error("settings store '" + path.string() + "': " + why);
         };
 
@@ -209,6 +280,7 @@ struct SqliteSettings::Db {
             *st.target = prepare(st.sql, rc);
             if (rc != SQLITE_OK) return fail(rc, st.sql);
         }
+        sqlite3_busy_timeout(handle, kFrameBusyMilliseconds);
         return {};
     }
 
@@ -231,22 +303,42 @@ SqliteSettings::SqliteSettings(Engine& engine, std::filesystem::path path)
             throw std::runtime_error("cannot create the folder of settings store '" +
                                      path_.string() + "': " + ec.message());
     }
-    std::string damage = db_->open(path_);
+    // A file that is not a store is closed untouched, whatever made the open fail.
+    auto open = [&] {
+        try {
+            return db_->open(path_);
+        } catch (...) {
+            db_->close(false);
+            throw;
+        }
+    };
+    setAside_ = finishSetAside(path_);
+    if (!setAside_.empty())
+        engine.log("settings store '" + path_.string() +
+                       "': finished setting the damaged store aside to '" + setAside_.string() +
+                       "' (the last run ended while it moved the files)",
+                   LogLevel::Warning);
+    std::string damage = open();
     if (damage.empty()) return;
     db_->close(false);
     setAside_ = moveAside(path_);
     engine.log("settings store '" + path_.string() + "' is damaged (" + damage +
                    "); moved it aside to '" + setAside_.string() + "' and starting with defaults",
                LogLevel::Warning);
-    damage = db_->open(path_);
-    if (!damage.empty())
+    damage = open();
+    if (!damage.empty()) {
+        db_->close(false);
         throw std::runtime_error("cannot create a fresh settings store at '" + path_.string() +
                                  "': " + damage);
+    }
 }
 
-SqliteSettings::~SqliteSettings() = default;
+SqliteSettings::~SqliteSettings() {
+    if (db_->handle) storeUnsaved();
+}
 
 void SqliteSettings::close() {
+    if (db_->handle) storeUnsaved();
     db_->close();
 }
 

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <stdexcept>
 
+
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
+#include "engine/core/file_reader.hpp"
 #include "stb_truetype.h"
 
 namespace engine {
@@ -25,18 +27,15 @@ struct Font::Info {
 Font::Font() = default;
 Font::~Font() = default;
 
-std::shared_ptr<const Font> Font::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open the font file '" + path + "'");
-    auto font = std::make_shared<Font>();
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length > 0) {
-        font->data_.resize(static_cast<std::size_t>(length));
-        in.read(reinterpret_cast<char*>(font->data_.data()), length);
-        if (!in) throw std::runtime_error("cannot read the font file '" + path + "'");
+std::shared_ptr<const Font> Font::load(const Engine& engine, const std::string& path) {
+    std::string fileBytes;
+    try {
+        fileBytes = readFile(engine, path);
+    } catch (const FileReadError& e) {
+        throw std::runtime_error(std::string("cannot read the font file: ") + e.what());
     }
+    auto font = std::make_shared<Font>();
+    font->data_.assign(fileBytes.begin(), fileBytes.end());
     auto info = std::make_unique<Info>();
     const unsigned char* bytes = font->data_.data();
     int offset = font->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;
@@ -150,7 +149,10 @@ std::shared_ptr<const Font> FontLibrary::get(Engine& engine, std::string_view fi
     if (it != fonts_.end()) return it->second;
     std::shared_ptr<const Font> font;
     try {
-        font = Font::load(path);
+        if (!file.empty() && !staysInside(file))
+            throw std::runtime_error("the font file '" + std::string(file) +
+                                     "' is outside the asset folder");
+        font = Font::load(engine, path);
     } catch (const std::exception& e) {
         engine.log(std::string(e.what()) + "; texts in it are measured with stand-in metrics",
                    LogLevel::Warning);

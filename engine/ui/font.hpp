@@ -19,7 +19,7 @@ inline constexpr std::string_view kDefaultFontFile =
 class Font {
   public:
     /// Reads a font file; throws std::runtime_error naming the file when it cannot be used.
-    static std::shared_ptr<const Font> load(const std::string& path);
+    static std::shared_ptr<const Font> load(const Engine& engine, const std::string& path);
     /// Stand-in metrics for when no font file can be read: every glyph half an em wide.
     static std::shared_ptr<const Font> fallback();
 

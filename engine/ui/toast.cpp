@@ -39,6 +39,10 @@ void showToast(Engine& engine, std::string text, double seconds) {
     Canvas& canvas = root.addComponent<Canvas>();
     canvas.setSortingOrder(std::numeric_limits<int>::max());
     canvas.setReferenceResolution({1080, 1920});
+    // The same size held either way: scaled by the width, a landscape screen would blow the
+    // toast up by its aspect and lift it to the upper half.
+    canvas.setScaleMode(Canvas::ScaleMode::ScaleWithScreenSize);
+    canvas.setMatchMode(Canvas::MatchMode::ShortSide);
     root.addComponent<RectTransform>();
     root.addComponent<ToastTimer>().left = seconds;
     engine.keepAcrossLoads(root);

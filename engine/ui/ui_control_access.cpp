@@ -10,6 +10,7 @@
 #include "engine/ui/scrollbar.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
+#include "engine/ui/ui_pointer.hpp"
 
 namespace engine {
 
@@ -36,6 +37,40 @@ bool parseState(const GameObject& control, std::string_view text) {
 std::optional<Vec2> controlScreenCenter(const GameObject& control) {
     if (!componentOf<RectTransform>(control) && !componentOf<Canvas>(control)) return std::nullopt;
     return layoutOf(control).rect.center();
+}
+
+std::string whyUntouchable(Engine& engine, const GameObject& control) {
+    // The outermost canvas decides what is drawn and touched; one inside it may switch off its
+    // own part.
+    for (const GameObject* o = &control; o; o = o->parent())
+        if (const Canvas* c = componentOf<Canvas>(*o)) {
+            bool root = true;
+            for (const GameObject* up = o->parent(); up && root; up = up->parent())
+                root = !componentOf<Canvas>(*up);
+            if (!c->enabled() || (root && !c->shown()))
+                return "its canvas '" + o->path() + "' is off";
+        }
+    if (!control.activeInHierarchy()) return "it is not active";
+    // The outermost part scaled to nothing is the one to name (a closed menu, not its toggle).
+    const GameObject* collapsed = nullptr;
+    for (const GameObject* o = &control; o; o = o->parent()) {
+        if (!componentOf<RectTransform>(*o)) continue;
+        RectLayout l = layoutOf(*o);
+        if ((l.rect.width == 0 && l.scale.x == 0) || (l.rect.height == 0 && l.scale.y == 0))
+            collapsed = o;
+    }
+    if (collapsed == &control) return "it is collapsed to nothing";
+    if (collapsed) return "'" + collapsed->path() + "' is collapsed to nothing";
+    std::optional<Vec2> at = controlScreenCenter(control);
+    if (!at) return "it is not a UI control (no RectTransform)";
+    const Vec2 screen = engine.screenSize();
+    if (at->x < 0 || at->y < 0 || at->x >= screen.x || at->y >= screen.y)
+        return "its centre is off the screen";
+    const GameObject* hit = UiPointer::of(engine).hitObject(engine, *at);
+    if (!hit) return "nothing there catches a touch";
+    for (const GameObject* o = hit; o; o = o->parent())
+        if (o == &control) return {};
+    return "'" + hit->path() + "' covers it";
 }
 
 void setControlFromUser(GameObject& control, std::string_view value) {

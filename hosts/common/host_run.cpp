@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/audio/audio_mixer.hpp"
 #include "game/prepare_game.hpp"
 
 namespace host {
@@ -25,6 +26,10 @@ HostRun::~HostRun() {
 
 void HostRun::start(ScriptWorld world) {
     if (!options_.input.empty()) {
+        if (!world.background)
+            world.background = [this](engine::Engine&, long long frames) {
+                backgroundAsked_ = frames;
+            };
         player_ =
             std::make_unique<InputPlayer>(std::move(script_), options_.input, std::move(world));
         player_->attach(engine_);
@@ -32,9 +37,29 @@ void HostRun::start(ScriptWorld world) {
     requestScene(engine_, options_.scene);
 }
 
+void HostRun::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    justShown_ = !hidden;
+    if (auto* mixer = engine_.findService<engine::AudioMixer>()) mixer->backend().setPaused(hidden);
+    if (auto ev = engine_.trace().event(engine::trace_events::background, nullptr))
+        ev.boolean("hidden", hidden);
+}
+
 bool HostRun::step(double dt) {
     if (exitCode_ != 0) return false;
+    if (hidden_) {
+        if (backgroundLeft_ > 0 && --backgroundLeft_ == 0) setHidden(false);
+        return !quitRequested(engine_);
+    }
+    // The time spent hidden is no game time.
+    if (justShown_) dt = options_.dt;
+    justShown_ = false;
     engine_.frame(dt);
+    if (backgroundAsked_ > 0) {
+        backgroundLeft_ = std::exchange(backgroundAsked_, 0);
+        setHidden(true);
+    }
     if (engine_.frameCount() == 1 && !engine_.sceneError().empty())
         return refuse("scene refused: " + engine_.sceneError());
     if (player_ && !player_->error().empty()) return refuse("input script: " + player_->error());

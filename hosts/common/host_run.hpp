@@ -35,11 +35,19 @@ class HostRun {
     void start(ScriptWorld world = scriptWorld());
 
     /// One engine frame, then the checks after it: a refused scene or script command ends the run
-    /// with exit code 1 and one line on standard error; watched objects are traced. False when the
-    /// run is over: after a refusal, or when the game asked to quit.
+    /// with exit code 1 and one line on standard error; watched objects are traced. While hidden
+    /// it steps nothing (a script's stay in the background counts down). False when the run is
+    /// over: after a refusal, or when the game asked to quit.
     bool step(double dt);
     /// 0 while the run goes well, 1 once the scene or a script command was refused.
     int exitCode() const { return exitCode_; }
+
+    /// The window or page was hidden (minimised, another tab, the phone's home screen) or shown
+    /// again. While hidden no frame is stepped or drawn and the sound device is paused; the first
+    /// frame after it steps by the fixed dt, so the game goes on where it was. Traced
+    /// `background`.
+    void setHidden(bool hidden);
+    bool hidden() const { return hidden_; }
 
   private:
     bool refuse(const std::string& why);
@@ -53,6 +61,11 @@ class HostRun {
     long long lastScriptFrame_ = 0;
     std::unique_ptr<InputPlayer> player_;
     int exitCode_ = 0;
+    bool hidden_ = false;
+    bool justShown_ = false;
+    // A script's stay in the background: asked during a frame, begun after it.
+    long long backgroundAsked_ = 0;
+    long long backgroundLeft_ = 0;
 };
 
 }  // namespace host

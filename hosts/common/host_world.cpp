@@ -16,6 +16,7 @@
 #else
 #include "engine/storage/sqlite_settings.hpp"
 #endif
+#include "engine/ui/toast.hpp"
 #include "engine/ui/ui_control_access.hpp"
 
 namespace host {
@@ -56,6 +57,8 @@ void installServices(engine::Engine& e, const std::string& settingsFile, bool on
     std::string file = settingsFile.empty() ? engine::defaultSettingsPath().string() : settingsFile;
     e.setService<engine::Settings>(std::make_unique<engine::SqliteSettings>(e, file));
 #endif
+    e.service<engine::Settings>().setFailureNotice(
+        [&e](const std::string&) { engine::showToast(e, "Options cannot be kept"); });
     // No mixer: a headless run traces its sounds; tests that listen install one themselves.
     engine::installHeadlessApp(e, {engine::appDataFolder().string(), onDevice});
 }
@@ -82,6 +85,9 @@ ScriptWorld scriptWorld() {
     w.controlPoint = [](engine::Engine&, engine::GameObject& control) -> engine::Vec2 {
         if (auto at = engine::controlScreenCenter(control)) return *at;
         throw std::runtime_error("'" + control.path() + "' is not a UI control (no RectTransform)");
+    };
+    w.untouchable = [](engine::Engine& e, engine::GameObject& control) {
+        return engine::whyUntouchable(e, control);
     };
     w.setControl = [](engine::Engine&, engine::GameObject& control, const std::string& value) {
         engine::setControlFromUser(control, value);

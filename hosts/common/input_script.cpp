@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+
+#include "engine/core/file_reader.hpp"
 
 namespace host {
 
@@ -91,8 +93,16 @@ std::vector<std::string> arguments(const std::string& verb, const std::vector<st
         }
         return w;
     }
-    throw std::invalid_argument("unknown command '" + verb +
-                                "' (tap, down, move, up, click, set, back, accel, screen)");
+    if (verb == "background") {
+        long long v;
+        if (w.size() != 1 || !parseFrame(w[0], v) || v > kMaxBackgroundFrames)
+            throw std::invalid_argument("usage: background FRAMES (1 to " +
+                                        std::to_string(kMaxBackgroundFrames) + ")");
+        return w;
+    }
+    throw std::invalid_argument(
+        "unknown command '" + verb +
+        "' (tap, down, move, up, click, set, back, accel, screen, background)");
 }
 
 float num(const std::string& s) {
@@ -105,7 +115,9 @@ float num(const std::string& s) {
 
 std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const std::string& shown) {
     std::vector<ScriptCommand> out;
-    std::istringstream in(text);
+    // A byte-order mark says the text is UTF-8; it is no part of the first line's frame number.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(bom) ? text.substr(bom.size()) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -137,11 +149,13 @@ std::vector<ScriptCommand> parseInputScriptText(const std::string& text, const s
 }
 
 std::vector<ScriptCommand> parseInputScript(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error(file + ": cannot open the input script");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseInputScriptText(buffer.str(), file);
+    std::string text;
+    try {
+        text = engine::readFile(file, kMaxInputScriptBytes);
+    } catch (const engine::FileReadError& e) {
+        throw std::runtime_error(file + ": cannot read the input script: " + e.reason());
+    }
+    return parseInputScriptText(text, file);
 }
 
 InputPlayer::InputPlayer(std::vector<ScriptCommand> commands, std::string file, ScriptWorld world)
@@ -190,8 +204,22 @@ void InputPlayer::run(engine::Engine& e, bool ui) {
 void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
     const auto& a = c.args;
     engine::Input& in = e.input();
+    // What no finger could do is not done; the trace says so, once for the command.
+    auto refuse = [&](const std::string& why) {
+        e.log(file_ + ":" + std::to_string(c.line) + ": " + c.verb + " '" + a[0] +
+                  "' does nothing: " + why,
+              engine::LogLevel::Warning);
+    };
     if (c.verb == "tap") {
         Vec2 at = world_.targetPoint(e, target(e, a[0]), a.size() == 2 ? a[1] : std::string());
+        const Vec2 screen = e.screenSize();
+        if (!(at.x >= 0 && at.y >= 0 && at.x < screen.x && at.y < screen.y)) {
+            refuse("its point (" + std::to_string(static_cast<int>(at.x)) + ", " +
+                   std::to_string(static_cast<int>(at.y)) + ") is off the " +
+                   std::to_string(static_cast<int>(screen.x)) + "x" +
+                   std::to_string(static_cast<int>(screen.y)) + " screen");
+            return;
+        }
         int id = nextTapId_++;
         in.pointerDown(id, at);
         releases_.push_back({id, at});
@@ -213,6 +241,10 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         engine::Ref<engine::GameObject> control = e.find(a[0]);
         if (!control) throw std::runtime_error("no active " + control.what());
         Vec2 at = world_.controlPoint(e, *control);
+        if (std::string why = world_.untouchable(e, *control); !why.empty()) {
+            refuse("no finger can touch it: " + why);
+            return;
+        }
         int id = nextTapId_++;
         in.pointerDown(id, at);
         releases_.push_back({id, at});
@@ -226,6 +258,9 @@ void InputPlayer::apply(engine::Engine& e, const ScriptCommand& c) {
         in.setAcceleration({num(a[0]), num(a[1]), num(a[2])});
     } else if (c.verb == "screen") {
         world_.setScreen(e, static_cast<int>(num(a[0])), static_cast<int>(num(a[1])));
+    } else if (c.verb == "background") {
+        if (!world_.background) throw std::runtime_error("this run cannot go to the background");
+        world_.background(e, std::stoll(a[0]));
     }
 }
 

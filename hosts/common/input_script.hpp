@@ -17,7 +17,12 @@ struct ScriptCommand {
     std::vector<std::string> args;
 };
 
-/// Reads and checks a script; throws std::runtime_error "FILE:LINE: why" on a bad line.
+/// How large an input script may be.
+constexpr std::size_t kMaxInputScriptBytes = std::size_t{16} << 20;
+
+/// Reads and checks a script (a regular file of at most kMaxInputScriptBytes; a leading
+/// byte-order mark is passed over); throws std::runtime_error "FILE:LINE: why" on a bad line,
+/// "FILE: cannot read the input script: why" when it cannot be read.
 std::vector<ScriptCommand> parseInputScript(const std::string& file);
 std::vector<ScriptCommand> parseInputScriptText(const std::string& text,
                                                 const std::string& shownName);
@@ -32,12 +37,21 @@ struct ScriptWorld {
         targetPoint;
     /// The centre of a UI control's rectangle on the screen; throws when it is not a control.
     std::function<engine::Vec2(engine::Engine&, engine::GameObject& control)> controlPoint;
+    /// Why a finger could not press the control (covered, collapsed, its canvas off); empty
+    /// when it could.
+    std::function<std::string(engine::Engine&, engine::GameObject& control)> untouchable;
     /// Changes a slider, scroll bar or toggle as a player's hand would; throws on a bad value.
     std::function<void(engine::Engine&, engine::GameObject& control, const std::string& value)>
         setControl;
     /// The screen changes size (orientation follows).
     std::function<void(engine::Engine&, int width, int height)> setScreen;
+    /// The app is sent to the background after this frame and shown again `frames` frames'
+    /// time later (the player left for the home screen and came back).
+    std::function<void(engine::Engine&, long long frames)> background;
 };
+
+/// The longest stay in the background a script may ask for: an hour at 60 frames a second.
+inline constexpr long long kMaxBackgroundFrames = 60LL * 3600;
 
 /// Plays a script into the engine: touches, keys and sensors at step 2 of each frame (before the
 /// input is sampled), control changes at step 4 (where a finger's would happen).

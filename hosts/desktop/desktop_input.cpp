@@ -52,8 +52,23 @@ DesktopInput::Request DesktopInput::handle(const SDL_Event& ev, engine::Input& i
     switch (ev.type) {
         case SDL_QUIT:
             return Request::Quit;
+        case SDL_APP_WILLENTERBACKGROUND:
+            cancel(input);
+            shaking_ = false;
+            return Request::Hide;
+        case SDL_APP_DIDENTERFOREGROUND:
+            return Request::Show;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) return Request::Resized;
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                cancel(input);
+                shaking_ = false;
+                return Request::Hide;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                ev.window.event == SDL_WINDOWEVENT_SHOWN)
+                return Request::Show;
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // The lifting of a finger or key would be missed while another window has them.
                 cancel(input);

@@ -25,7 +25,8 @@ struct Viewport {
 class DesktopInput {
   public:
     /// What the host must do about the window after an event.
-    enum class Request { None, Quit, Resized, TurnWindow };
+    /// Hide: minimised or sent to the background (a phone's home screen); Show: back again.
+    enum class Request { None, Quit, Resized, TurnWindow, Hide, Show };
 
     /// The accelerometer while the shake key (space) is held: about 3 g, as a hard shake reads.
     static constexpr engine::Vec3 kShaken{1.2f, -2.75f, 0.2f};
@@ -33,7 +34,7 @@ class DesktopInput {
     static constexpr engine::Vec3 kAtRest{0, -1, 0};
 
     /// Feeds one event into `input`. `userInput` off (scripted runs) ignores the mouse, touches
-    /// and keys, but still reports closing and resizing.
+    /// and keys, but still reports closing, resizing, hiding and showing.
     Request handle(const SDL_Event& event, engine::Input& input, const Viewport& view,
                    bool userInput = true);
 

@@ -145,11 +145,27 @@ int main(int argc, char** argv) {
                 case desktop::DesktopInput::Request::TurnWindow:
                     window->setSize(view.windowHeight, view.windowWidth);
                     break;
+                case desktop::DesktopInput::Request::Hide:
+                    run->setHidden(true);
+                    break;
+                case desktop::DesktopInput::Request::Show:
+                    run->setHidden(false);
+                    break;
                 case desktop::DesktopInput::Request::None:
                     break;
             }
         }
         if (quit) break;
+        if (run->hidden()) {
+            // Nothing to step, draw or hear: wait for the window to come back (a script's stay
+            // in the background passes in real time, a frame's time a turn).
+            if (!run->step(opt.dt)) break;
+            if (scripted)
+                SDL_Delay(static_cast<Uint32>(opt.dt * 1000));
+            else
+                SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
 
         double dt = opt.dt;
         if (!scripted) {
@@ -168,7 +184,7 @@ int main(int argc, char** argv) {
             code = run->exitCode();
             break;
         }
-        if (audio) touchToSound.frame(e, *audio, advancesBefore);
+        if (audio) touchToSound.frame(e, *audio, advancesBefore, frameStart);
 
         Clock::duration writing{};
         while (nextShot < opt.screenshots.size() &&
@@ -212,7 +228,7 @@ int main(int argc, char** argv) {
     if (opt.timing && e.frameCount() > 0) {
         desktop::printTiming(*window, processAtMain, windowOpen - mainStart,
                              firstPresented - mainStart, frameTimes);
-        if (audio) desktop::printAudio(*audio, touchToSound, e.frameCount());
+        if (audio) desktop::printAudio(*audio, touchToSound);
     }
     return code;
 }

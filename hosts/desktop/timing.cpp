@@ -50,20 +50,30 @@ void Durations::add(double v) {
 }
 
 void TouchToSound::frame(engine::Engine& e, const engine::OpenAlBackend& audio,
-                         long long advancesBefore) {
+                         long long advancesBefore, Clock::time_point frameStart) {
     const long long now = e.frameCount();
     if (pendingFrame == 0) {
         for (const engine::Touch& t : e.input().allTouches())
-            if (t.phase == engine::TouchPhase::Began) pendingFrame = now;
+            if (t.phase == engine::TouchPhase::Began) {
+                pendingFrame = now;
+                pendingSince = frameStart;
+            }
     }
     const engine::OpenAlStats& s = audio.stats();
-    waitingFrames += s.waitingFrames;
+    // An idle device (nothing played yet) waits for no frame: the figures count those it plays.
+    if (s.waitingFrames > 0) {
+        ++playingFrames;
+        waitingFrames += s.waitingFrames;
+        aheadFrames += s.aheadFrames;
+        mostAhead = std::max(mostAhead, s.aheadFrames);
+    }
     if (pendingFrame == 0) return;
     if (s.advances > advancesBefore && s.lastOnsetAdvance == s.advances) {
         long long d = now - pendingFrame;
         ++measured;
         total += d;
         highest = std::max(highest, d);
+        toQueue.add(ms(Clock::now() - pendingSince));
         pendingFrame = 0;
     } else if (now - pendingFrame > kSoundWaitFrames) {
         ++silent;
@@ -102,7 +112,7 @@ void printTiming(const SdlWindow& window, double processAtMain, Clock::duration 
                      static_cast<double>(usage.ru_maxrss) / 1024);
 }
 
-void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames) {
+void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t) {
     const auto& cfg = audio.settings();
     const auto& s = audio.stats();
     double rate = cfg.sampleRate;
@@ -113,19 +123,27 @@ void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long 
                  audio.deviceName().c_str(), cfg.sampleRate, cfg.bufferFrames,
                  cfg.bufferFrames * 1e3 / rate, audio.devicePeriodFrames(),
                  latency >= 0 ? (std::to_string(latency * 1e3) + " ms").c_str() : "unknown");
+    const double perFrame = t.playingFrames > 0 ? 1.0 / static_cast<double>(t.playingFrames) : 0.0;
+    const double msPerFrame = 1e3 / rate;
     std::fprintf(stderr,
-                 "audio: queued after each frame %.0f frames on average (%.1f ms); %lld underruns, "
-                 "%lld flushes, "
-                 "%lld frames dropped\n",
-                 frames > 0 ? t.waitingFrames / static_cast<double>(frames) : 0.0,
-                 frames > 0 ? t.waitingFrames / static_cast<double>(frames) * 1e3 / rate : 0.0,
-                 s.underruns, s.flushes, s.framesDropped);
+                 "audio: queued ahead of each frame's sound %.1f ms on average (at most %.1f ms), "
+                 "after it %.1f ms, over %lld frames played; %lld underruns, %lld flushes, %lld "
+                 "frames given way or dropped\n",
+                 t.aheadFrames * perFrame * msPerFrame, t.mostAhead * msPerFrame,
+                 t.waitingFrames * perFrame * msPerFrame, t.playingFrames, s.underruns, s.flushes,
+                 s.framesDropped);
     if (t.measured > 0)
         std::fprintf(stderr,
-                     "audio: touch to its sound queued: %.2f frames on average, at most %lld (%lld "
-                     "touches)\n",
+                     "audio: touch to its sound queued: %.2f ms on average, at most %.2f ms "
+                     "(%.2f frames on average, at most %lld; %lld touches)\n",
+                     t.toQueue.average(), t.toQueue.highest,
                      static_cast<double>(t.total) / static_cast<double>(t.measured), t.highest,
                      t.measured);
+    if (t.measured > 0 && latency >= 0)
+        std::fprintf(stderr,
+                     "audio: a touch is heard about %.1f ms after it (to the queue, the sound "
+                     "ahead there, the driver's delay)\n",
+                     t.toQueue.average() + t.aheadFrames * perFrame * msPerFrame + latency * 1e3);
     if (t.silent > 0) std::fprintf(stderr, "audio: %lld touches made no sound\n", t.silent);
 }
 

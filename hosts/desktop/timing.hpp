@@ -31,14 +31,20 @@ struct FrameTimes {
     Durations whole, game, drawing, presenting;
 };
 
-/// Frames from a touch's beginning to the first sound queued after it.
+/// How soon a touch's sound was queued, and how much sound it waited behind there.
 struct TouchToSound {
     long long pendingFrame = 0;
+    Clock::time_point pendingSince{};
     long long measured = 0, silent = 0, total = 0, highest = 0;
-    double waitingFrames = 0;
+    Durations toQueue;  ///< ms from the frame that took the touch beginning to its sound queued
+    long long playingFrames = 0;  ///< frames after which the device played
+    double waitingFrames = 0, aheadFrames = 0;
+    int mostAhead = 0;
 
-    /// Called after each frame with the mixer's advance count from before it.
-    void frame(engine::Engine& e, const engine::OpenAlBackend& audio, long long advancesBefore);
+    /// Called after each frame with the mixer's advance count from before it and the time the
+    /// frame began (when its input was taken).
+    void frame(engine::Engine& e, const engine::OpenAlBackend& audio, long long advancesBefore,
+               Clock::time_point frameStart);
 };
 
 /// Prints the GL context, the time to the first frame, the frame times and the peak resident
@@ -46,6 +52,6 @@ struct TouchToSound {
 void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
                  Clock::duration mainToFirst, const FrameTimes& frames);
 /// Prints the sound device, the queue's figures and the touch-to-sound delay on standard error.
-void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t, long long frames);
+void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t);
 
 }  // namespace desktop

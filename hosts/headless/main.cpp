@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& ex) {
         refuse(ex.what());
     }
-    for (long long f = 0; f < opt.frames; ++f)
+    // A stay in the background steps no frame: F counts the frames stepped.
+    while (e.frameCount() < opt.frames)
         if (!run->step(opt.dt)) break;
     return run->exitCode();
 }

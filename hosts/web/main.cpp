@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/render_gl/gl_renderer.hpp"
 #include "engine/ui/ui_control_access.hpp"
 #include "hosts/common/host_run.hpp"
+#include "hosts/web/pack_reader.hpp"
 #include "hosts/web/web_page.hpp"
 #include "hosts/web/web_url_opener.hpp"
 
@@ -27,16 +29,18 @@ constexpr double kLongestFrame = 0.1;
 constexpr long long kSoundWaitFrames = 30;
 
 /// Screen capture reads the frame the renderer drew last (at the end of the frame, before the
-/// browser composites it).
+/// browser composites it). The renderer is made again when the GL context comes back.
 class RendererFrameSource : public engine::FrameSource {
   public:
-    explicit RendererFrameSource(const engine::GlRenderer& renderer) : renderer_(renderer) {}
+    explicit RendererFrameSource(const std::unique_ptr<engine::GlRenderer>& renderer)
+        : renderer_(renderer) {}
     engine::RgbImage readFrame(int width, int height) override {
-        return renderer_.readPixels(width, height);
+        if (!renderer_) throw std::runtime_error("no frame to read: the GL context is lost");
+        return renderer_->readPixels(width, height);
     }
 
   private:
-    const engine::GlRenderer& renderer_;
+    const std::unique_ptr<engine::GlRenderer>& renderer_;
 };
 
 /// Everything one page's game holds; it lives as long as the page, in main's frame.
@@ -50,6 +54,7 @@ struct WebHost {
     long long touchFrame = 0;  ///< the frame of a touch still waiting for its sound; 0: none
     std::pair<int, int> turnAsked{0, 0};
     bool waitedForData = false;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
 };
 
 // The page's one game, for the test hook below (the engine instance is the one global there is).
@@ -81,9 +86,33 @@ void countTouchToSound(WebHost& h, long long advancesBefore) {
     }
 }
 
+// The browser took the GL context away (a phone short of memory, WEBGL_lose_context): every GL
+// object is gone. The game waits, as while hidden, until the context comes back.
+EM_BOOL contextLost(int, const void*, void* arg) {
+    WebHost& h = *static_cast<WebHost*>(arg);
+    h.engine.log("the page's WebGL context is lost; the game waits for it",
+                 engine::LogLevel::Warning);
+    h.renderer.reset();
+    return EM_TRUE;  // prevents the default, so that the browser may give the context back
+}
+
+// A fresh renderer in the context given back; it uploads every texture again as it draws.
+EM_BOOL contextRestored(int, const void*, void* arg) {
+    WebHost& h = *static_cast<WebHost*>(arg);
+    if (emscripten_webgl_make_context_current(h.gl) != EMSCRIPTEN_RESULT_SUCCESS) {
+        web::showError("the page's WebGL context came back unusable");
+        return EM_TRUE;
+    }
+    h.renderer = std::make_unique<engine::GlRenderer>(h.engine);
+    h.engine.log("the page's WebGL context is back; drawing again");
+    return EM_TRUE;
+}
+
 void frame(void* arg) {
     WebHost& h = *static_cast<WebHost*>(arg);
     engine::Engine& e = h.engine;
+    // Hidden, or without a context: no frame is stepped, and the time away is no game time.
+    if (h.run->hidden() || !h.renderer) return;
 
     // A scene opens once its files are here; until then the page shows its loading bar.
     if (e.isLoadingScene()) {
@@ -147,6 +176,11 @@ void frame(void* arg) {
 /// object at `path`: a UI control's centre, or the centre of a collider seen through the main
 /// camera. 0 when there is no such object or it can be touched nowhere, 1 with the point given to
 /// the page.
+/// The page was hidden (1: another tab, the phone's home screen) or shown again (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void quindrel_set_hidden(int hidden) {
+    if (pageHost && pageHost->run) pageHost->run->setHidden(hidden != 0);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
     if (!pageHost || !path) return 0;
     engine::Engine& e = pageHost->engine;
@@ -186,14 +220,17 @@ int main(int argc, char** argv) {
     attributes.alpha = false;
     attributes.depth = true;
     attributes.antialias = false;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl =
-        emscripten_webgl_create_context("#canvas", &attributes);
-    if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS) {
+    h.gl = emscripten_webgl_create_context("#canvas", &attributes);
+    if (h.gl <= 0 || emscripten_webgl_make_context_current(h.gl) != EMSCRIPTEN_RESULT_SUCCESS) {
         web::showError("this browser gives the page no WebGL");
         return 1;
     }
+    emscripten_set_webglcontextlost_callback("#canvas", &h, false, contextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", &h, false, contextRestored);
 
     try {
+        // Before the run: preparing the game reads the build list.
+        h.engine.setService<engine::FileReader>(std::make_unique<web::PackReader>());
         h.run = std::make_unique<host::HostRun>(h.engine, options, "quindrel-web");
         // A browser is no phone: the Android steps stay off; a shared screenshot goes to the
         // browser's share sheet or downloads.
@@ -206,7 +243,7 @@ int main(int argc, char** argv) {
         });
         h.renderer = std::make_unique<engine::GlRenderer>(h.engine);
         h.engine.setService(std::make_unique<engine::ScreenCapture>(
-            h.engine, std::make_unique<RendererFrameSource>(*h.renderer)));
+            h.engine, std::make_unique<RendererFrameSource>(h.renderer)));
         // A page's animation frames come late more often than a window's: the queue starts
         // four buffers (40 ms) ahead so that one late frame does not run it dry.
         engine::OpenAlSettings sound;
@@ -216,8 +253,9 @@ int main(int argc, char** argv) {
         h.canvas = web::canvasSize();
         h.engine.service<engine::Screen>().setSize(std::max(1, h.canvas.width),
                                                    std::max(1, h.canvas.height));
-        h.engine.setDrawer(
-            [&h](engine::Engine&) { h.renderer->draw(h.canvas.width, h.canvas.height); });
+        h.engine.setDrawer([&h](engine::Engine&) {
+            if (h.renderer) h.renderer->draw(h.canvas.width, h.canvas.height);
+        });
         h.run->start();
     } catch (const std::exception& ex) {
         web::showError(ex.what());

@@ -23,6 +23,10 @@ void PopUpPanel::MViewModel(const ViewModel& value) {
 }
 
 void PopUpPanel::OnClickButton(const std::function<void()>& action) {
+    // A dialog on its way out has been answered: a second tap in its hide animation ("No",
+    // then "Yes"; "Yes" twice) must not answer again.
+    if (CurrentShowState() == ShowState::HideAnimation || CurrentShowState() == ShowState::Hide)
+        return;
     Hide(true, {});
     if (action) action();
 }
@@ -31,6 +35,10 @@ void PopUpPanel::onTick() {
     // The key that brought the dialog up in this frame (the menu's exit question) is not one
     // that closes it.
     if (engine().input().backKeyDown() && engine().frameCount() != shownInFrame_) Hide(true, {});
+}
+
+void PopUpPanel::onSceneLoaded(int) {
+    if (Showing()) Hide(false, {});
 }
 
 void PopUpPanel::finishLeaving() {

@@ -43,6 +43,9 @@ class PopUpPanel : public ShowHidable {
 
   protected:
     void onTick() override;
+    /// A question asked for the scene that is going away (the back key in the frame a gun was
+    /// chosen) closes with it, unanswered, rather than stay over the new scene.
+    void onSceneLoaded(int buildIndex) override;
 
   private:
     friend void registerShell(engine::Registry&);

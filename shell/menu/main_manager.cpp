@@ -13,9 +13,18 @@ void MainManager::onTick() {
     if (!engine().input().backKeyDown()) return;
     auto dialog = SharedManager::PopUpPanel();
     if (dialog && dialog->gameObject().activeSelf()) return;
-    if (auto anim = infopanel->getComponent<engine::Animator>();
-        anim && anim->currentState(0) == "ShowInfo")
+    // The back key closes what is open over the list before it asks to quit, topmost first.
+    if (infopanel)
+        if (auto anim = infopanel->getComponent<engine::Animator>();
+            anim && anim->currentState(0) == "ShowInfo") {
+            anim->setBool("Show", false);
+            return;
+        }
+    if (customPanel && customPanel->Showing()) {
+        if (customPanel->CurrentShowState() != ShowState::HideAnimation)
+            customPanel->Hide(true, {});
         return;
+    }
     engine::Engine* e = &engine();
     dialog->ShowAsConfirmation("Confirm Exit?", "Do you want to quit the game?", [e](bool yes) {
         if (yes) e->service<engine::Application>().quit();

@@ -3,6 +3,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/scene/registry.hpp"
+#include "shell/panels/show_hidable.hpp"
 
 namespace quindrel {
 
@@ -21,7 +22,10 @@ class MainManager : public engine::ScriptComponent {
   private:
     friend void registerShell(engine::Registry&);
 
+    /// The information panel, whose animator tells whether it is up; may be unset.
     engine::Ref<engine::GameObject> infopanel;
+    /// The customisation panel; may be unset.
+    engine::Ref<ShowHidable> customPanel;
 };
 
 }  // namespace quindrel

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "controls/back_key_click.hpp"
 #include "controls/menu_script.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/slider.hpp"
 #include "tests/support/gun_scene.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
@@ -133,4 +135,55 @@ TEST(Controls, ATriggerPullThatEndsOverAControlStillReleasesTheTrigger) {
         0, 1e-3)
         << "released where the finger lifted";
     EXPECT_EQ(s.shots().size(), 1u) << "one shot, none from the button";
+}
+
+TEST(Controls, TheBackKeyClosesTheOptionsBeforeItLeavesTheGun) {
+    for (int gun = gametest::kRevolver; gun <= gametest::kHunter; ++gun) {
+        GunScene s(gun, "20 click Canvas/options\n60 back\n100 back\n");
+        auto menu = [&] { return s.e.find("Canvas/menu")->getComponent<quindrel::MenuScript>(); };
+        s.runTo(59);
+        ASSERT_TRUE(menu()->open()) << gun;
+        s.runTo(61);
+        EXPECT_FALSE(menu()->open()) << gun;
+        EXPECT_FALSE(quindrel::Prebacaj::isOptions);
+        EXPECT_FALSE(s.e.isLoadingScene()) << gun << ": still in the gun scene";
+        s.runTo(103);
+        EXPECT_EQ(s.e.sceneIndex(), gametest::kMenu) << gun << ": nothing open, it leaves";
+    }
+    // A back key that knows no menu goes the way of its button whatever is open.
+    GunScene s(gametest::kRevolver, "20 click Canvas/options\n60 back\n");
+    s.run(2);
+    s.e.find("Canvas/back key")->getComponent<quindrel::BackKeyClick>()->menu = {};
+    s.runTo(63);
+    EXPECT_EQ(s.e.sceneIndex(), gametest::kMenu);
+}
+
+TEST(Controls, ATapOnTheSlowMotionTrackPutsTheHandleThereAndADragCarriesIt) {
+    GunScene s(gametest::kRevolver, "20 click Canvas/options\n");
+    s.run(50);
+    engine::GameObject& slider = *s.e.find("Canvas/menu/slider");
+    const engine::Rect track = engine::layoutOf(slider).rect;
+    auto at = [&](float along) {
+        return engine::Vec2(track.x + track.width * along, track.y + track.height / 2);
+    };
+    auto handle = [&] {
+        return slider.child("Handle")->getComponent<engine::RectTransform>()->anchorMin().x;
+    };
+    auto value = [&] { return slider.getComponent<engine::Slider>()->value(); };
+    for (float along : {0.25f, 0.9f, 0.05f}) {  // a tap: down, then up in the next frame
+        s.e.input().pointerDown(7, at(along));
+        s.run(1);
+        s.e.input().pointerUp(7, at(along));
+        s.run(1);
+        EXPECT_NEAR(value(), 1 + 3 * along, 1e-4) << along;
+        EXPECT_NEAR(handle(), along, 1e-4) << along;
+    }
+    s.e.input().pointerDown(7, at(0.5f));
+    s.run(1);
+    s.e.input().pointerMove(7, at(0.75f));
+    s.run(1);
+    EXPECT_NEAR(value(), 3.25f, 1e-4) << "carried by the finger";
+    s.e.input().pointerUp(7, at(0.75f));
+    s.run(1);
+    EXPECT_NEAR(s.settings().getFloat("slider"), 3.25f, 1e-4);
 }

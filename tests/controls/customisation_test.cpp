@@ -173,18 +173,21 @@ TEST(Customisation, ButtonGroupEnabledWhenTheStoredValueMatchesAbsentReadingZero
 }
 
 TEST(Customisation, TheListKeepsItsRestoredScrollPosition) {
-    // -1: no value stored, a first visit, which opens the list at its top (1).
-    for (float stored : {-1.0f, 0.0f, 0.4f, 1.0f}) {
+    // -1: no value stored, a first visit, which opens the list at its top (1); -2 and -3: a
+    // value of another type, which opens it there too.
+    for (float stored : {-1.0f, -2.0f, -3.0f, 0.0f, 0.4f, 1.0f}) {
         GunScene s(-1);
         auto list = s.e.buildList();
         while (list.size() < 30) list.push_back(list[1]);
         s.e.setBuildList(list);
         if (stored >= 0) s.settings().setFloat("ScrollBar", stored);
+        if (stored == -2.0f) s.settings().setInt("ScrollBar", 0);
+        if (stored == -3.0f) s.settings().setString("ScrollBar", "0.3");
         s.e.loadScene(0);
         s.run(90);
         auto bar = s.e.find("Canvas/list/scrollbar")->getComponent<engine::Scrollbar>();
         EXPECT_NEAR(bar->value(), stored < 0 ? 1.0f : stored, 1e-4)
-            << "no drift off the restored place";
+            << stored << ": no drift off the restored place";
     }
 }
 
@@ -296,5 +299,31 @@ TEST(Customisation, TheLongGunsChoicesShowInTheirScenesAndSurviveARestart) {
         click(s, std::string("Canvas/list/viewport/content/") + g.name + "/customise");
         s.run(1);
         EXPECT_EQ(preview(s, g), "panel_" + std::to_string(g.choice)) << g.name << " reopened";
+    }
+}
+
+TEST(Customisation, ARailCodeTheMenuNeverWritesLeavesTheSightsUsableExactlyWithTheRail) {
+    // The menu writes 1 (rail on) and 2 (off); the others are what a hand in the store could
+    // leave there: 357 shows the rail without being 1.
+    for (int code : {1, 2, 3, 11, 77, 112, 357}) {
+        GunScene s(gametest::kMenu);
+        s.settings().setInt("revolver rail", code);
+        s.run(2);
+        openStyle(s);
+        s.run(2);
+        auto railShown = [&] {
+            return static_cast<bool>(s.e.find(kSection + "/preview/sight rail"));
+        };
+        auto sightsUsable = [&] {
+            return s.e.find(kSection + "/sights/post")
+                ->getComponent<engine::Button>()
+                ->interactable();
+        };
+        EXPECT_EQ(sightsUsable(), railShown()) << code << " as stored";
+        EXPECT_EQ(railShown(), code == 1 || code == 357) << code;
+        for (int press = 1; press <= 2; ++press) {
+            click(s, kSection + "/rail switch");
+            EXPECT_EQ(sightsUsable(), railShown()) << code << " after press " << press;
+        }
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/sharee_new.hpp"
 #include "tests/platform/platform_scene.hpp"
 #include "tests/support/gun_scene.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using platformtest::kGun;
 using platformtest::PlatformScene;
@@ -86,11 +87,32 @@ TEST(Share, FileNamesFollowTheLocalTime) {
     tzset();
     EXPECT_EQ(ShareeNew::fileNameFor(0), "1970-01-01-000000.jpg");
     EXPECT_EQ(ShareeNew::fileNameFor(1715000000), "2024-05-06-125320.jpg");
+
+    testsupport::TempDir dir;
+    const std::string folder = dir.path.string();
+    for (const char* taken : {"", "-2", "-3"}) {
+        std::string expected = folder + "/2024-05-06-125320" + taken + ".jpg";
+        EXPECT_EQ(ShareeNew::freePathFor(folder, 1715000000), expected);
+        std::ofstream(expected) << "taken";
+    }
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else
         unsetenv("TZ");
     tzset();
+}
+
+TEST(Share, TwoSharesInOneSecondKeepBothPictures) {
+    PlatformScene s;
+    s.load(kGun);
+    for (int share = 0; share < 3; ++share) {
+        sharer(s)->StartSharing();
+        s.run();
+    }
+    // Three shares a few frames apart fall within one second or two: never onto one file.
+    auto files = jpegsIn(s.data.path);
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(s.events("file").size(), 3u);
 }
 
 TEST(Share, OnAPhoneTheShareSheetGetsAContentUriWithReadPermission) {

@@ -1,7 +1,9 @@
 // The settings store under the ways a phone ends an app: killed in the middle of writes, and left
 // with a damaged file beside -wal and -shm files in any state.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +100,21 @@ bool holds(const engine::Settings& store, std::uint64_t n) {
         _exit(3);
     }
 }
+
+// In a child that sets a store aside: the number of renames after which it kills itself, so
+// that the parent finds the files exactly as a kill between two steps leaves them.
+int killAfterRenames = -1;
+
+}  // namespace
+
+// Every rename of this program comes here (the store moves its files with rename(2)).
+extern "C" int rename(const char* from, const char* to) {
+    int rc = static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+    if (killAfterRenames >= 0 && killAfterRenames-- == 0) raise(SIGKILL);
+    return rc;
+}
+
+namespace {
 
 int killCount() {
     const char* text = std::getenv("QUINDREL_KILLS");
@@ -274,4 +291,66 @@ TEST(SettingsCrash, ADamagedFileIsSetAsideWhateverStateItsLogAndIndexAreIn) {
             }
     EXPECT_GT(setAside, 0);
     std::cout << "damaged stores: " << setAside << " set aside, " << kept << " read whole\n";
+}
+
+TEST(SettingsCrash, AKillWhileADamagedStoreIsSetAsideLosesNoneOfItsFiles) {
+    // A live store's three files, its database file then damaged at the front.
+    TempDir source;
+    fs::path live = source.path / "settings.db";
+    std::string db, wal, shm;
+    {
+        engine::Engine e;
+        engine::SqliteSettings store(e, live);
+        for (std::uint64_t n = 0; n < kKeys; ++n) writeNumber(store, n);
+        db = "damaged at the front" + readAll(live).substr(20);
+        wal = readAll(live.string() + "-wal");
+        shm = readAll(live.string() + "-shm");
+    }
+    ASSERT_FALSE(wal.empty());
+    bool finished = false;
+    for (int kill = 0; !finished && kill < 20; ++kill) {
+        SCOPED_TRACE("killed after rename " + std::to_string(kill + 1));
+        TempDir run;
+        fs::path file = run.path / "settings.db";
+        writeAll(file, db);
+        writeAll(file.string() + "-wal", wal);
+        writeAll(file.string() + "-shm", shm);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            killAfterRenames = kill;
+            try {
+                engine::Engine e;
+                engine::SqliteSettings store(e, file);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << status;
+        finished = WIFEXITED(status);
+
+        // The next start: every byte of the damaged store is in one set-aside file set, and the
+        // store in its place starts empty.
+        engine::Engine e;
+        engine::SqliteSettings store(e, file);
+        std::vector<fs::path> aside;
+        for (const auto& f : fs::directory_iterator(run.path)) {
+            std::string name = f.path().filename().string();
+            bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+            if (name.starts_with("settings.db.damaged-") && !companion) aside.push_back(f.path());
+        }
+        std::string names;
+        for (const auto& f : fs::directory_iterator(run.path))
+            names += f.path().filename().string() + " ";
+        ASSERT_EQ(aside.size(), 1u) << names;
+        EXPECT_TRUE(readAll(aside[0]) == db) << names;
+        EXPECT_TRUE(readAll(aside[0].string() + "-wal") == wal) << names;
+        EXPECT_TRUE(readAll(aside[0].string() + "-shm") == shm) << names;
+        for (std::uint64_t n = 0; n < kKeys; ++n) EXPECT_FALSE(store.hasKey(keyOf(n)));
+    }
+    EXPECT_TRUE(finished) << "the set-aside never ran to its end";
 }

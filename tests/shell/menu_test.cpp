@@ -176,3 +176,89 @@ TEST(Menu, AfterAGunAndBackTheKeptDialogStillAnswersTheBackKeyInOrder) {
     EXPECT_FALSE(SharedManager::PopUpPanel()->Showing()) << "the second back key closed it";
     EXPECT_EQ(s.frames("text", std::string(kBox) + "/title").size(), 1u);
 }
+
+TEST(Menu, ALeavingDialogTakesNoMoreTaps) {
+    // "No" then "Yes" while the exit question hides; "Yes" twice on the rate question.
+    const std::string no = std::string(" click ") + kBox + "/button 0\n";
+    const std::string yes = std::string(" click ") + kBox + "/button 1\n";
+    GunScene s(gametest::kMenu, "10 back\n40" + no + "42" + yes + "90 click Canvas/top/Rate\n130" +
+                                    yes + "132" + yes);
+    s.runTo(43);  // the second tap lands
+    ASSERT_EQ(SharedManager::PopUpPanel()->CurrentShowState(), quindrel::ShowState::HideAnimation)
+        << "still leaving, on screen";
+    s.runTo(133);
+    ASSERT_EQ(SharedManager::PopUpPanel()->CurrentShowState(), quindrel::ShowState::HideAnimation);
+    s.run(40);
+    EXPECT_TRUE(s.events("quit").empty()) << "the No stands";
+    EXPECT_EQ(urls(s).size(), 1u) << "the store opens once";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(Menu, TheBackKeyAsAGunIsChosenLeavesNoQuestionOverTheGun) {
+    // The list's click lands in frame 31 and asks for the load before the back key is read;
+    // the other case asks for it after the question has opened in the same frame, as a
+    // routine would.
+    for (bool loadAfterTheQuestion : {false, true}) {
+        GunScene s(gametest::kMenu,
+                   loadAfterTheQuestion
+                       ? "31 back\n"
+                       : "30 click Canvas/list/viewport/content/revolver\n31 back\n");
+        s.runTo(31);
+        if (loadAfterTheQuestion) s.e.loadScene(gametest::kRevolver);
+        ASSERT_TRUE(s.e.isLoadingScene());
+        ASSERT_EQ(dialogTitle(s), "Confirm Exit?");
+        s.run(40);
+        EXPECT_EQ(s.e.sceneIndex(), gametest::kRevolver);
+        EXPECT_FALSE(SharedManager::PopUpPanel()->Showing()) << loadAfterTheQuestion;
+        EXPECT_TRUE(s.events("quit").empty());
+    }
+}
+
+TEST(Menu, TheBackKeyClosesTheOpenPanelBeforeItAsksToQuit) {
+    const std::string style = "Canvas/custom";
+    for (const char* opener :
+         {"Canvas/list/viewport/content/revolver/customise", "Canvas/top/Info"}) {
+        GunScene s(gametest::kMenu, std::string("10 click ") + opener + "\n50 back\n90 back\n");
+        auto up = [&] {
+            return opener == std::string("Canvas/top/Info")
+                       ? s.e.find("Canvas/info")
+                                 ->getComponent<engine::Animator>()
+                                 ->currentState(0) == "ShowInfo"
+                       : static_cast<bool>(s.e.find(style));
+        };
+        s.runTo(49);
+        ASSERT_TRUE(up()) << opener;
+        s.runTo(85);
+        EXPECT_FALSE(up()) << opener;
+        EXPECT_FALSE(SharedManager::PopUpPanel()->Showing()) << "no question over the panel";
+        s.runTo(91);
+        EXPECT_TRUE(SharedManager::PopUpPanel()->Showing()) << "nothing open: the question";
+        EXPECT_EQ(dialogTitle(s), "Confirm Exit?");
+    }
+}
+
+TEST(Menu, AMenuWithoutItsInformationPanelStillAsksBeforeQuitting) {
+    // Nor does a manager without its customisation panel, whose open panel stays under the
+    // question.
+    struct Case {
+        const char* unset;
+        const char* script;
+        bool styleOpen;
+    };
+    for (const Case& c :
+         {Case{"infopanel", "30 back\n", false},
+          Case{"customPanel", "5 click Canvas/list/viewport/content/revolver/customise\n30 back\n",
+               true}}) {
+        auto file = GunScene::editedScene(gametest::kMenu, [&](gametest::json& doc) {
+            GunScene::componentIn(GunScene::objectIn(doc, "menu manager"), "MainManager")
+                .erase(c.unset);
+        });
+        GunScene s(-1, c.script);
+        s.e.loadSceneFile(file);
+        s.run(60);
+        EXPECT_TRUE(SharedManager::PopUpPanel()->Showing()) << c.unset;
+        EXPECT_EQ(dialogTitle(s), "Confirm Exit?");
+        EXPECT_EQ(static_cast<bool>(s.e.find("Canvas/custom")), c.styleOpen);
+        EXPECT_FALSE(s.errorsLogged()) << s.logs();
+    }
+}

@@ -1,6 +1,7 @@
 // End-to-end tests of the web page in headless Chromium, in a phone's viewport with touch: the
-// page loads and draws, a touch on the trigger fires, options are kept across reloads, the back
-// gesture stays in the game, scenes fetch their data when they open, and the page works offline.
+// page loads and draws, a touch on the trigger fires, options are kept across reloads (and while
+// the browser's storage is full), the back gesture stays in the game, a hidden page and a lost
+// WebGL context are survived, scenes fetch their data when they open, and the page works offline.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -83,6 +84,40 @@ describe("a revolver in a phone's browser", () => {
     await context.close();
   });
 
+  test("an option the full browser storage refuses is kept, said once, and stored when there is room", async () => {
+    const context = await phone(browser);
+    // The site's storage full: every write of the game's refused, as a browser at its quota does.
+    await context.addInitScript(() => {
+      window.storageFull = true;
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (window.storageFull && key !== "quindrel-probe") throw new DOMException("full", "QuotaExceededError");
+        return setItem.call(this, key, value);
+      };
+    });
+    const page = await open(context, "scene=1");
+    await tap(page, "Canvas/options");
+    await traced(page, { event: "clip", object: "Canvas/menu", clip: "menu open" });
+    await page.waitForTimeout(600);
+    await tap(page, "Canvas/menu/Smoke");
+    await traced(page, { event: "text", object: "toast/panel/text", text: "Options cannot be kept" });
+    await page.waitForTimeout(300);
+    await tap(page, "Canvas/menu/Vibration");
+    await traced(page, { event: "control", object: "Canvas/menu/Vibration", value: true });
+    const toasts = await page.evaluate(() => window.quindrel.trace.filter((l) => l.text === "Options cannot be kept").length);
+    assert.equal(toasts, 1, "told once");
+
+    await page.evaluate(() => { window.storageFull = false; });
+    await page.waitForTimeout(800); // a retry stores what was kept
+    await page.reload();
+    await framesDrawn(page, 10);
+    await traced(page, { event: "active", object: "Canvas/menu/Vibration/check", value: true });
+    const smokeOn = await page.evaluate(() =>
+      window.quindrel.trace.some((l) => l.event === "control" && l.object === "Canvas/menu/Smoke" && l.value === true));
+    assert.equal(smokeOn, false, "smoke stays off after the reload");
+    await context.close();
+  });
+
   test("a damaged stored setting gives its default and a warning, not a broken page", async () => {
     const context = await phone(browser);
     const page = await open(context, "scene=1");
@@ -152,6 +187,77 @@ describe("a revolver in a phone's browser", () => {
     // In a gun scene the back key goes back to the menu, as the phone's does.
     const loads = await page.evaluate(() => window.quindrel.trace.filter((l) => l.event === "scene" && l.action === "load").map((l) => l.index));
     assert.deepEqual(loads.slice(0, 2), [1, 0]);
+    await context.close();
+  });
+});
+
+describe("a game that survives the background", () => {
+  // What the page's own visibility events say when the player switches tabs or leaves a phone's
+  // browser for its home screen.
+  const setHidden = (page, hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+
+  test("a hidden page steps no frame and its sound is suspended; shown again, it goes on where it was", async () => {
+    const context = await phone(browser);
+    // Counts what the sound's audio context is asked to do.
+    await context.addInitScript(() => {
+      window.audioCalls = [];
+      for (const name of ["suspend", "resume"]) {
+        const original = AudioContext.prototype[name];
+        AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
+      }
+    });
+    const page = await open(context, "scene=1");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 5" });
+
+    await setHidden(page, true);
+    await traced(page, { event: "background", hidden: true });
+    const frame = await page.evaluate(() => window.quindrel.frame);
+    const time = await page.evaluate(() => window.quindrel.trace.at(-1).time);
+    await page.waitForTimeout(600);
+    assert.equal(await page.evaluate(() => window.quindrel.frame), frame, "no frame while hidden");
+    assert.equal((await page.evaluate(() => window.audioCalls)).at(-1), "suspend", "the sound is suspended");
+
+    await setHidden(page, false);
+    await traced(page, { event: "background", hidden: false });
+    await framesDrawn(page, frame + 10);
+    assert.equal((await page.evaluate(() => window.audioCalls)).at(-1), "resume");
+    // The first frame after the return steps by the fixed dt: the 600 ms away are no game time.
+    const next = await page.evaluate((f) => window.quindrel.trace.find((l) => l.frame > f), frame);
+    if (next) assert.ok(next.time - time <= (next.frame - frame) * 0.1 + 1e-9, JSON.stringify(next));
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 4" });
+    await context.close();
+  });
+
+  test("a lost WebGL context comes back with every texture and the game goes on", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await framesDrawn(page, 30);
+    const before = await canvasShot(page);
+    assert.deepEqual(await canvasShot(page), before, "the gun at rest draws the same picture");
+
+    await page.evaluate(() => {
+      window.lostContext = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+      window.lostContext.loseContext();
+    });
+    await page.waitForTimeout(300);
+    await page.evaluate(() => new Promise((restored) => {
+      canvas.addEventListener("webglcontextrestored", () => restored(), { once: true });
+      window.lostContext.restoreContext();
+    }));
+    const frame = await page.evaluate(() => window.quindrel.frame);
+    await framesDrawn(page, frame + 10);
+    assert.deepEqual(await canvasShot(page), before, "the same picture, every texture in it");
+
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 5" });
+    assert.deepEqual(await page.evaluate(() => window.quindrel.log.filter((l) => /error/i.test(l))), []);
     await context.close();
   });
 });

@@ -74,13 +74,14 @@
       (err) => { p.state = -1; console.error(err); return p; });
     return p;
   }
+  // The game reads its files from the packs where they arrived (pack_reader.cpp): views into
+  // each pack's bytes, no copies.
+  const files = new Map();
   function unpack(s, name) {
     const p = packs[name];
     if (!p || !p.bytes || p.state === 1) return;
-    for (const [path, offset, length] of s.packs[name].files) {
-      Module.FS.mkdirTree(path.substring(0, path.lastIndexOf("/")) || "/");
-      Module.FS.writeFile(path, p.bytes.subarray(offset, offset + length));
-    }
+    for (const [path, offset, length] of s.packs[name].files)
+      files.set(path, p.bytes.subarray(offset, offset + length));
     p.bytes = null; p.state = 1;
   }
   let siteList = null;
@@ -135,9 +136,11 @@
     });
   }
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
-  // A page hidden or left loses its fingers' lifting.
+  // A page hidden or left loses its fingers' lifting; the game stops, and its sound, until the
+  // page is shown again.
   document.addEventListener("visibilitychange", () => {
     if (document.hidden) { for (const id of fingers) push(CANCEL, id, 0, 0, 0); fingers.clear(); }
+    if (Module.calledRun && Module._quindrel_set_hidden) Module._quindrel_set_hidden(document.hidden ? 1 : 0);
   });
 
   // Keys: Escape is the back key, space held shakes the phone (as in the desktop window).
@@ -202,6 +205,7 @@
       return n;
     },
     sceneData,
+    file(path) { return files.get(path) || null; },
     lockOrientation(landscape) {
       if (screen.orientation && screen.orientation.lock)
         screen.orientation.lock(landscape ? "landscape" : "portrait").catch(() => {});

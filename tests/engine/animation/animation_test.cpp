@@ -226,7 +226,7 @@ TEST(AnimationPlayer, BrokenClipFilesAreRefusedNamingFileAndPlace) {
          "/events/0/time: the event is after the clip's end"},
         {R"({"wrap": "pingpong"})", "/wrap: expected \"once\", \"loop\" or \"clamp\""},
         {"{\"curves\": [", "anim/bad.json: /: not valid JSON"},
-        {R"({"length": 1e300})", "/length: expected a number in the range of a float"},
+        {R"({"length": 1e300})", "/length: number 1e+300 does not fit a float"},
         {R"({"events": [{"time": 0, "function": "Mark", "arg": 3000000000}]})",
          "/events/0/arg: expected an integer"},
         {nullptr, "cannot open the file"},
@@ -248,6 +248,22 @@ TEST(AnimationPlayer, BrokenClipFilesAreRefusedNamingFileAndPlace) {
         EXPECT_FALSE(anim.play("bad"));
         EXPECT_TRUE(anim.play("slide"));
         EXPECT_THROW(anim.state("bad"), MissingReference);
+    }
+}
+
+// A clip named by a path that leaves the asset folder is not read, even where the file exists.
+TEST(AnimationPlayer, ClipFilesOutsideTheAssetFolderAreLeftOut) {
+    World w;
+    w.write("anim/good.json", kSlide);
+    const std::string outside[] = {"../" + w.root.filename().string() + "/anim/good.json",
+                                   (w.root / "anim/good.json").string()};
+    for (const std::string& file : outside) {
+        GameObject& gun = w.e.createObject("gun");
+        auto& anim = gun.addComponent<Animation>();
+        anim.clips = {file};
+        EXPECT_EQ(anim.clipCount(), 0u) << file;
+        auto lines = w.logLines(file + ": /: outside the asset folder");
+        EXPECT_EQ(lines.size(), 1u) << file;
     }
 }
 

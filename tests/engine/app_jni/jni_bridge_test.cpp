@@ -81,6 +81,7 @@ struct JniFixture : ::testing::Test {
 
     JniFixture() {
         jnitest::callStatic("com/quindrel/test/Calls", "reset", "()V");
+        jnitest::callStatic("com/quindrel/test/Echo", "resetCount", "()V");
         jnitest::callStatic("com/quindrel/test/RecordingPlayerActivity", "launch",
                             "()Lcom/quindrel/test/RecordingPlayerActivity;");
         bridge = std::make_unique<engine::JniBridge>(jnitest::vm());

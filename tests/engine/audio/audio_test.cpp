@@ -398,7 +398,8 @@ int upCrossings(const AudioClip& clip, int channel) {
 
 TEST(AudioOgg, DecodesVorbisFixture) {
     // tone.ogg is made by fixtures/make_tone_ogg.sh: 0.25 s stereo, 440 Hz left, 880 Hz right.
-    AudioClip clip = loadAudioFile((kFixtures / "tone.ogg").string());
+    engine::Engine e;
+    AudioClip clip = loadAudioFile(e, (kFixtures / "tone.ogg").string());
     EXPECT_EQ(clip.sampleRate, 22050);
     EXPECT_EQ(clip.channels, 2);
     EXPECT_EQ(clip.frames(), 22050 / 4);
@@ -410,7 +411,7 @@ TEST(AudioOgg, DecodesVorbisFixture) {
 }
 
 struct BrokenCase {
-    const char* name;
+    std::string name;
     std::vector<std::uint8_t> bytes;
     bool write = true;
 };
@@ -443,7 +444,11 @@ TEST_F(Audio, BrokenFilesWarnOnceAndPlaySilence) {
         {"alaw.wav", makeWav({.format = 6, .bits = 8}, tone)},
         {"garbage.ogg", bytesOf("OggS and then nothing that decodes")},
         {"cut.ogg", oggHead(200)},
+        {"folder.wav", {}, false},                                       // not a regular file
+        {"../" + root.filename().string() + "-outside.wav", {}, false},  // a sound, but not ours
     };
+    std::filesystem::create_directory(root / "folder.wav");
+    writeFile(root.parent_path() / (root.filename().string() + "-outside.wav"), makeWav({}, tone));
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.write) writeFile(root / c.name, c.bytes);
@@ -458,6 +463,7 @@ TEST_F(Audio, BrokenFilesWarnOnceAndPlaySilence) {
         EXPECT_TRUE(clip->empty());
         EXPECT_EQ(clip->length(), 0.0);
     }
+    std::filesystem::remove(root.parent_path() / (root.filename().string() + "-outside.wav"));
     run(0.1);
     std::vector<float> l = left();
     EXPECT_TRUE(std::all_of(l.begin(), l.end(), [](float v) { return v == 0; }));

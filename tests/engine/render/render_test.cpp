@@ -348,7 +348,7 @@ TEST_F(RenderFiles, SpriteAtlasesLoadOrFallBackToEmptyWithOneWarning) {
          "/sprites/x/rect"},
         {R"({"image": "a.png", "pixelsPerUnit": 0, "sprites": {}})", "/pixelsPerUnit"},
         {R"({"image": "a.png", "sprites": {"x": {"rect": [0, 0, 1e300, 4]}}})",
-         "sprites/broken.json: /sprites/x/rect/2: expected a number in the range of a float"},
+         "sprites/broken.json: /sprites/x/rect/2: number 1e+300 does not fit a float"},
     };
     for (const Broken& b : broken) {
         SCOPED_TRACE(b.text);

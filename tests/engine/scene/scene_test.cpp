@@ -183,8 +183,10 @@ TEST_F(SceneFiles, HostileTextIsRefusedWithFileAndPointer) {
         {"{\"objects\": [{\"name\": \"\xff\"}]}", "t.json: /: not valid JSON: "},
         {R"({"objects": [{"name": "a", "position": [1e400, 0, 0]}]})",
          "t.json: /: not valid JSON: "},
-        {R"({"objects": [{"name": "a", "position": [1e300, 0, 0]}]})",
-         "t.json: /objects/0/position: expected array of 3 numbers"},
+        {R"({"objects": [{"name": "a", "position": [0, 1e308, 0]}]})",
+         "t.json: /objects/0/position: [1]: number 1e+308 does not fit a float"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "tint": [1, -1e39, 0]}]}]})",
+         "t.json: /objects/0/components/0/tint: [1]: number -1e+39 does not fit a float"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "count": 1e12}]}]})",
          "t.json: /objects/0/components/0/count: expected integer, got number"},
         {R"({"objects": [{"template": "templates/part.json", "overrides": [{"path": 3, "type": "X", "fields": {}}]}]})",
@@ -212,6 +214,85 @@ TEST_F(SceneFiles, HostileTextIsRefusedWithFileAndPointer) {
         EXPECT_STREQ(err.what(), "b.json: /0/file: expected the scene's file, not an empty string");
     }
     EXPECT_EQ(parseBuildList(R"([{"name": "a", "file": "a.json"}])", "b.json")[0].file, "a.json");
+}
+
+// What one load may read and build is bounded, and the files it reads stay in the asset folder.
+TEST_F(SceneFiles, LoadsAreBounded) {
+    // Thirty small templates, each naming the next twice: 2^30 objects if it were built.
+    for (int i = 0; i < 30; ++i) {
+        std::string next = "templates/t" + std::to_string(i + 1) + ".json";
+        write("scenes/templates/t" + std::to_string(i) + ".json",
+              i == 29 ? R"({"name": "leaf"})"
+                      : R"({"name": "n", "children": [{"template": ")" + next +
+                            R"("}, {"template": ")" + next + R"("}]})");
+    }
+    write("scenes/main.json", R"({"objects": [{"name": "a"}, {"template": "templates/t0.json"}]})");
+    EXPECT_EQ(refusal("scenes/main.json"),
+              "scenes/main.json: /: more than the limit of 1000000 objects in one load "
+              "(templates included)");
+    // Counted once each: eleven levels build 2^11 - 1 objects.
+    write("scenes/main.json", R"({"objects": [{"template": "templates/t19.json"}]})");
+    auto roots = buildScene(e, *registry, "scenes/main.json");
+    std::size_t leaves = 0;
+    auto count = [&](auto&& self, const GameObject& g) -> void {
+        leaves += g.name() == "leaf";
+        for (const auto& c : g.children()) self(self, *c);
+    };
+    for (const auto& r : roots) count(count, *r);
+    EXPECT_EQ(leaves, 1024u);
+
+    write("secret.json", R"({"name": "secret"})");
+    for (std::string path :
+         {std::string("../secret.json"), std::string("templates/../../secret.json"),
+          (root / "secret.json").string(), std::string()}) {
+        write("scenes/main.json", R"({"objects": [{"template": ")" + path + R"("}]})");
+        EXPECT_EQ(refusal("scenes/main.json"),
+                  "scenes/main.json: /objects/0/template: expected a template file inside the "
+                  "template folder, got string \"" +
+                      path + "\"");
+    }
+    EXPECT_EQ(refusal("/dev/zero"), "/dev/zero: /: not a regular file");
+}
+
+// A name of ten megabytes is cut in the refusal, which says how long it was.
+TEST_F(SceneFiles, LongNamesAreCutInRefusals) {
+    const std::string name(10 << 20, 'x');
+    const std::string scenes[] = {
+        R"({"objects": [{"name": "a", "components": [{"type": ")" + name + R"("}]}]})",
+        R"({"objects": [{"name": "a", ")" + name + R"(": 1}]})",
+        R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "count": ")" + name +
+            R"("}]}]})",
+        R"({"objects": [{"name": "a", "components": [{"type": "Sample Thing", "target": ")" + name +
+            R"("}]}]})",
+    };
+    for (const std::string& scene : scenes) {
+        write("scenes/bad.json", scene);
+        std::string got = refusal("scenes/bad.json");
+        EXPECT_LT(got.size(), 300u) << got.substr(0, 300);
+        EXPECT_NE(got.find(std::string(60, 'x') + "... (10485760 bytes)"), std::string::npos)
+            << got.substr(0, 300);
+    }
+}
+
+// Read as it streams or read whole, a file means the same: a repeated key keeps its last value;
+// a leading byte-order mark is passed over.
+TEST_F(SceneFiles, ShapesOfTheFileAsAWhole) {
+    write("scenes/main.json",
+          R"({"objects": [{"name": "first"}], "objects": [{"name": "second"}]})");
+    auto roots = buildScene(e, *registry, "scenes/main.json");
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->name(), "second");
+    write("scenes/main.json",
+          "\xEF\xBB\xBF"
+          R"({"objects": [{"name": "a"}, {"name": "b"}]})");
+    roots = buildScene(e, *registry, "scenes/main.json");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[1]->name(), "b");
+    write("scenes/main.json", R"({"objects": []})");
+    EXPECT_TRUE(buildScene(e, *registry, "scenes/main.json").empty());
+    write("scenes/main.json", R"({})");
+    EXPECT_EQ(refusal("scenes/main.json"),
+              "scenes/main.json: /objects: expected an array of objects");
 }
 
 TEST_F(SceneFiles, RefusedFileLeavesNothingRunning) {

@@ -285,6 +285,26 @@ TEST(SqliteSettings, ASecondDamageInTheSameSecondDoesNotReplaceTheFirst) {
     EXPECT_EQ(readAll(second), "second damaged file");
 }
 
+TEST(SqliteSettings, ASetAsideNoteThatNamesNoFileOfTheStoreIsDropped) {
+    // The note a set-aside leaves while it moves files names a file beside the store; one that
+    // names anything else (edited, or from elsewhere) moves nothing.
+    for (const char* named : {"../outside.db", "other.db", "settings.db.damaged-x/y", ""}) {
+        SCOPED_TRACE(named);
+        TempDir dir;
+        fs::path file = dir.path / "settings.db";
+        {
+            engine::Engine eng;
+            engine::SqliteSettings(eng, file).setInt("ammo", 1);
+        }
+        writeAll(file.string() + ".setting-aside", named);
+        engine::Engine eng;
+        engine::SqliteSettings store(eng, file);
+        EXPECT_TRUE(store.setAsidePath().empty());
+        EXPECT_EQ(store.getInt("ammo"), 1) << "the store stays where it is";
+        EXPECT_FALSE(fs::exists(file.string() + ".setting-aside"));
+    }
+}
+
 TEST(SqliteSettings, AnUnopenablePathIsAClearError) {
     TempDir dir;
     fs::path blocker = dir.path / "file";

@@ -296,6 +296,45 @@ TEST_F(UiTest, HostSetsControlsAsAHandWould) {
     EXPECT_FALSE(controlScreenCenter(e.createObject("plain")));
 }
 
+TEST_F(UiTest, WhyAFingerCannotTouchAControl) {
+    int clicks = 0;
+    GameObject& panel = widget("panel", {540, 960}, {1080, 1920});
+    GameObject& open = button("open", {540, 960}, {200, 100}, &clicks, &panel).gameObject();
+    widget("icon", {100, 50}, {50, 50}, &open).addComponent<Image>();  // a touch on it is open's
+    button("under", {540, 400}, {200, 100}, &clicks, &panel);
+    button("over", {540, 400}, {300, 150}, &clicks, &panel);  // a later sibling, drawn on top
+    button("gone", {540, 1500}, {200, 100}, &clicks, &panel)
+        .gameObject()
+        .transform()
+        .setLocalScale({0, 0, 1});
+    button("off", {1200, 960}, {100, 100}, &clicks, &panel);
+    widget("bare", {100, 100}, {50, 50}, &panel);
+    GameObject& nested = widget("nested", {540, 200}, {400, 100});
+    nested.addComponent<Canvas>();
+    button("in nested", {200, 50}, {100, 50}, &clicks, &nested);
+    nested.getComponent<Canvas>()->setEnabled(false);
+    enginetest::step(e);
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Canvas/panel/open", ""},
+        {"Canvas/panel/under", "'Canvas/panel/over' covers it"},
+        {"Canvas/panel/gone", "it is collapsed to nothing"},
+        {"Canvas/panel/off", "its centre is off the screen"},
+        {"Canvas/panel/bare", "nothing there catches a touch"},
+        {"Canvas/nested/in nested", "its canvas 'Canvas/nested' is off"},
+    };
+    for (const auto& [path, why] : cases) EXPECT_EQ(whyUntouchable(e, *e.find(path)), why) << path;
+    panel.transform().setLocalScale({1, 0, 1});
+    EXPECT_EQ(whyUntouchable(e, *e.find("Canvas/panel/open")),
+              "'Canvas/panel' is collapsed to nothing");
+    panel.transform().setLocalScale({1, 1, 1});
+    canvas->setEnabled(false);
+    EXPECT_EQ(whyUntouchable(e, *e.find("Canvas/panel/open")), "its canvas 'Canvas' is off");
+    EXPECT_EQ(whyUntouchable(e, e.createObject("plain")),
+              "it is not a UI control (no RectTransform)");
+    EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace
 
 TEST_F(UiTest, ATouchThatBeganOnTheUiIsNotTheWorldsButOneFromTheWorldStaysItsOwn) {

@@ -199,6 +199,17 @@ TEST_F(DesktopInputTest, WindowRequests) {
     EXPECT_EQ(feed(quit), R::Quit);
     EXPECT_EQ(feed(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)), R::Resized);
     EXPECT_EQ(feed(key(SDL_KEYDOWN, SDLK_o)), R::TurnWindow);
+    for (bool user : {true, false}) {
+        EXPECT_EQ(feed(windowEvent(SDL_WINDOWEVENT_MINIMIZED), user), R::Hide);
+        EXPECT_EQ(feed(windowEvent(SDL_WINDOWEVENT_HIDDEN), user), R::Hide);
+        EXPECT_EQ(feed(windowEvent(SDL_WINDOWEVENT_RESTORED), user), R::Show);
+        EXPECT_EQ(feed(windowEvent(SDL_WINDOWEVENT_SHOWN), user), R::Show);
+        SDL_Event app{};
+        app.type = SDL_APP_WILLENTERBACKGROUND;
+        EXPECT_EQ(feed(app, user), R::Hide);
+        app.type = SDL_APP_DIDENTERFOREGROUND;
+        EXPECT_EQ(feed(app, user), R::Show);
+    }
     EXPECT_EQ(feed(key(SDL_KEYDOWN, SDLK_o), false), R::None);
     // Scripted runs still close and resize, but take no user input.
     EXPECT_EQ(feed(quit, false), R::Quit);

@@ -497,4 +497,40 @@ TEST(DesktopShare, TheSharedPictureShowsTheGunWithoutTheOnScreenControls) {
     EXPECT_FALSE(red(shared.mean(x, y, 4))) << "but not in the shared picture";
 }
 
+// The device's pause itself: OpenAlBackendTest.APausedDeviceGoesQuiet...
+TEST(DesktopHost, InTheBackgroundNothingIsSteppedAndTheGameGoesOnWhereItWas) {
+    testsupport::TempDir dir{"quindrel-desktop-background"};
+    // A shot under way when the player leaves for two seconds (120 frames' time).
+    std::ofstream(dir.path / "away.txt") << "30 tap parts/trigger\n31 background 120\n";
+    HostRun run = runDesktop(
+        {"--root", QUINDREL_ROOT, "--scene", "1", "--size", "360", "640", "--frames", "60",
+         "--settings", (dir.path / "settings.db").string(), "--input",
+         (dir.path / "away.txt").string(), "--trace", (dir.path / "trace.jsonl").string()},
+        {{"ALSOFT_DRIVERS", "null"}}, dir.path);
+    if (run.code == kNoGlContext)
+        GTEST_SKIP() << "no GL ES 2 context can be made here: " << run.err;
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<nlohmann::json> lines;
+    std::ifstream trace(dir.path / "trace.jsonl");
+    for (std::string line; std::getline(trace, line);) lines.push_back(nlohmann::json::parse(line));
+    auto at = [&](const std::string& event, bool hidden) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i]["event"] == event && lines[i]["hidden"] == hidden) return i;
+        return lines.size();
+    };
+    const std::size_t hidden = at("background", true), shown = at("background", false);
+    ASSERT_LT(hidden, lines.size());
+    ASSERT_EQ(shown, hidden + 1) << "nothing happens in the game while it is hidden";
+    EXPECT_EQ(lines[hidden]["frame"], 31);
+    ASSERT_LT(shown + 1, lines.size());
+    const nlohmann::json& next = lines[shown + 1];
+    const double frames = next["frame"].get<double>() - 31;
+    EXPECT_NEAR(next["time"].get<double>() - lines[hidden]["time"].get<double>(), frames / 60, 1e-9)
+        << "the time away is no game time";
+    bool fired = false;
+    for (std::size_t i = shown; i < lines.size(); ++i)
+        fired |= lines[i]["event"] == "sound" && lines[i]["object"] == "sounds/fire";
+    EXPECT_TRUE(fired) << "the shot under way goes on after the return";
+}
+
 }  // namespace

@@ -32,4 +32,21 @@ check "script command refused at run time" 1 "input script: .*quindrel-bad-input
 rm -f "${TMPDIR:-/tmp}/quindrel-bad-input.txt"
 lines="$("$bin" --root "$root" --scene 0 --frames 5 --trace - --scene tests/hosts/headless/fixtures/still.json --watch marker | grep -c '"event":"watch"')"
 [ "$lines" -eq 5 ] && echo "ok   watch every frame" || { echo "FAIL watch: $lines lines"; fail=1; }
+# A store that refuses every change: the game goes on with the changes in memory and the player
+# sees the toast once. Read-only for root too where the file system lets chattr make it immutable.
+store="$XDG_DATA_HOME/refusing.db"
+"$bin" --root "$root" --scene 1 --frames 1 --settings "$store" >/dev/null 2>&1
+if [ "$(id -u)" -eq 0 ]; then chattr +i "$store" 2>/dev/null; else chmod 444 "$store"; fi
+if ! ( : >>"$store" ) 2>/dev/null; then
+  script="$XDG_DATA_HOME/options.txt"
+  printf '20 click Canvas/options\n60 click Canvas/menu/Smoke\n80 click Canvas/menu/Vibration\n' > "$script"
+  trace="$("$bin" --root "$root" --scene 1 --frames 100 --settings "$store" --input "$script" --trace - 2>/dev/null)"
+  toasts="$(grep -c '"text":"Options cannot be kept"' <<<"$trace")"
+  settings="$(grep -c '"event":"setting"' <<<"$trace")"
+  [ "$toasts" -eq 1 ] && [ "$settings" -eq 2 ] && echo "ok   a refused change shows the toast once" ||
+    { echo "FAIL refused change: $toasts toasts, $settings settings"; fail=1; }
+  chattr -i "$store" 2>/dev/null
+else
+  echo "skip a refused change: the store cannot be made read-only here"
+fi
 exit $fail

@@ -79,4 +79,9 @@ public final class Echo {
             throw new IllegalArgumentException("call " + counted + " refused: " + s);
         return counted;
     }
+
+    /** Starts the count again, so that a test repeated in the same JVM sees the same calls. */
+    public static void resetCount() {
+        counted = 0;
+    }
 }
