@@ -16,7 +16,8 @@ std::string FileSystemReader::read(const std::string& path, std::size_t maxBytes
     if (!S_ISREG(info.st_mode)) throw FileReadError(path, "not a regular file");
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) throw tooLarge(path, maxBytes);
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileReadError(path, std::string("cannot open the file: ") + std::strerror(errno));
+    if (!in)
+        throw FileReadError(path, std::string("cannot open the file: ") + std::strerror(errno));
     // One byte past the limit shows a file that grew since it was measured.
     std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));

@@ -221,8 +221,8 @@ std::string readTextFile(const FileReader& reader, const std::string& file,
     }
 }
 
-std::string readTextFile(const Engine& engine, const std::string& file,
-                         const std::string& fullPath, std::size_t maxBytes) {
+std::string readTextFile(const Engine& engine, const std::string& file, const std::string& fullPath,
+                         std::size_t maxBytes) {
     return readTextFile(fileReader(engine), file, fullPath, maxBytes);
 }
 

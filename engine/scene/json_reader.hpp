@@ -46,8 +46,8 @@ constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;
 std::string readTextFile(const FileReader& reader, const std::string& file,
                          const std::string& fullPath, std::size_t maxBytes = kMaxJsonFileBytes);
 /// readTextFile through the engine's file reader.
-std::string readTextFile(const Engine& engine, const std::string& file,
-                         const std::string& fullPath, std::size_t maxBytes = kMaxJsonFileBytes);
+std::string readTextFile(const Engine& engine, const std::string& file, const std::string& fullPath,
+                         std::size_t maxBytes = kMaxJsonFileBytes);
 
 /// parseJson of readTextFile.
 nlohmann::json readJsonFile(const Engine& engine, const std::string& file,

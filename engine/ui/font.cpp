@@ -4,7 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 
-
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "engine/core/file_reader.hpp"

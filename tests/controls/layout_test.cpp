@@ -365,6 +365,35 @@ constexpr Screen kPhoneScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2
 
 }  // namespace
 
+// Mid-action the parts that move (a cylinder swung out, the barrels broken open, a stock sliding,
+// a lever thrown) stay on the screen and clear of the controls.
+TEST(Layout, EachGunInActionStaysClearOfTheControls) {
+    struct Action {
+        int scene;
+        const char* root;
+        const char* script;
+        int frames;  ///< when the moving parts are furthest out
+    };
+    const Action actions[] = {
+        {gametest::kRevolver, "parts", "10 click Canvas/status/reload button\n", 60},
+        {gametest::kSnub, "parts", "10 click Canvas/status/reload button\n", 60},
+        {gametest::kTwoBarrel, "parts", "10 tap parts\n", 60},
+        {gametest::kCarbine, "parts", "10 tap tag:ok\n", 30},
+        {gametest::kHunter, "parts", "100 tap parts/stock\n", 130},
+    };
+    for (const Action& a : actions)
+        for (const Screen& screen : kPhoneScreens) {
+            SCOPED_TRACE(testing::Message() << "scene " << a.scene << " at " << name(screen));
+            GunScene s(a.scene, atScreen(screen) + a.script);
+            s.run(a.frames);
+            const GunPixels pixels(s, a.root);
+            ASSERT_FALSE(pixels.empty());
+            EXPECT_TRUE(inside(pixels.box(), screen)) << "the gun reaches off the screen";
+            for (const char* path : kControls)
+                EXPECT_FALSE(pixels.covers(rectOf(s, path))) << path << " lies over the gun";
+        }
+}
+
 // At rest each gun fills three quarters of the screen in the dimension its shape reaches first,
 // whole on the screen, and no control lies over what it draws.
 TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {

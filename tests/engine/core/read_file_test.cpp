@@ -1,10 +1,10 @@
-#include "engine/core/file_reader.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "engine/core/file_reader.hpp"
 
 using engine::readFile;
 

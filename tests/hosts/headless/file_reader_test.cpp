@@ -82,7 +82,8 @@ TEST(FileReader, SceneFilesTemplatesClipsAnimatorsFontsAndSoundsComeThroughTheHo
 
 TEST(FileReader, TheFileSystemReadsRegularFilesOnly) {
     engine::FileSystemReader disk;
-    EXPECT_EQ(disk.read(std::string(QUINDREL_ROOT) + "/game/scenes/build.json", 1 << 20).front(), '[');
+    EXPECT_EQ(disk.read(std::string(QUINDREL_ROOT) + "/game/scenes/build.json", 1 << 20).front(),
+              '[');
     for (const std::string& path : {std::string("/dev/zero"), std::string(QUINDREL_ROOT),
                                     std::string(QUINDREL_ROOT) + "/no such file"}) {
         try {
