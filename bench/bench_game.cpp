@@ -1,4 +1,5 @@
-// The revolver scene's frame cost while it fires: a tap on the trigger every 30 frames.
+// The revolver scene's frame cost while it fires (a tap on the trigger every 30 frames) and at
+// rest (nothing touched, nothing moving).
 #include <benchmark/benchmark.h>
 
 #include "engine/app/headless_app.hpp"
@@ -58,3 +59,14 @@ static void BM_RevolverFrameWhileFiring(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RevolverFrameWhileFiring);
+
+// The scene settled after its opening, untouched: what every idle frame costs.
+static void BM_RevolverFrameAtRest(benchmark::State& state) {
+    RevolverScene s;
+    for (int f = 0; f < 240; ++f) s.e.frame(1.0 / 60);
+    for (auto _ : state) s.e.frame(1.0 / 60);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RevolverFrameAtRest);

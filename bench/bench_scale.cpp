@@ -147,7 +147,35 @@ static void BM_CopiesFrame(benchmark::State& state) {
     state.counters["allocs_tap"] = tapAllocs;
     state.counters["allocs_rest"] = restAllocs;
 }
-BENCHMARK(BM_CopiesFrame)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopiesFrame)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+
+// CPU a frame at rest (settled, nothing touched), per copy.
+static void BM_CopiesRest(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Copies s(n);
+    long long frames = 0;
+    double t0 = cpuSeconds();
+    for (auto _ : state) {
+        s.e.frame(kDt);
+        ++frames;
+    }
+    double perFrame = (cpuSeconds() - t0) / static_cast<double>(frames) * 1e6;
+    state.counters["us_frame"] = perFrame;
+    state.counters["us_frame_per_copy"] = perFrame / n;
+}
+BENCHMARK(BM_CopiesRest)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Loading and waking the scene of N copies (file read, build, wake, start: the first frame).
 static void BM_CopiesLoad(benchmark::State& state) {

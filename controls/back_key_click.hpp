@@ -10,6 +10,9 @@ namespace quindrel {
 
 class BackKeyClick : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the back key only: it sleeps through frames without input.
+    BackKeyClick() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "BackKeyClick";
 
     /// The button to click; its own object's button when unset.

@@ -109,6 +109,7 @@ bool Animation::play(const std::string& name) {
         s->head_.pinned = 0;
     s->playing_ = true;
     ++s->plays_;
+    setAdvancing(true);
     // Bound at play time: the objects below may have changed since the last play.
     if (!s->binding_.complete()) s->binding_.bind(*s->clip_, gameObject());
     current_ = s;
@@ -147,7 +148,10 @@ void Animation::onEnable() {
 
 void Animation::onAdvance(double dt) {
     AnimationState* s = current_;
-    if (!s || !s->playing_) return;
+    if (!s || !s->playing_) {
+        setAdvancing(false);  // nothing plays until the next play
+        return;
+    }
     // Held here: an event may replace the clip while its events are being sent.
     std::shared_ptr<const AnimationClip> clip = s->clip_;
     const unsigned plays = s->plays_;

@@ -46,6 +46,7 @@ bool Animator::hasController() {
 }
 
 void Animator::restart() {
+    setAdvancing(true);  // from the default states: no clock to catch up
     ++plays_;
     params_ = ctrl_ ? ctrl_->parameters : std::vector<AnimatorParameter>{};
     auto layers = std::make_shared<std::vector<LayerRun>>();
@@ -82,6 +83,7 @@ int Animator::layerCount() const {
 }
 
 void Animator::enter(int layer, int state, float normalizedTime, float fadeDuration) {
+    wake();
     LayerRun& run = (*layers_)[layer];
     const AnimatorState& st = ctrl_->layers[layer].states[state];
     if (fadeDuration > 0 && run.current.state >= 0) {
@@ -205,8 +207,56 @@ void Animator::tryTransitions(int l) {
     }
 }
 
+bool Animator::settledIn(int l) const {
+    const AnimatorLayer& layer = ctrl_->layers[l];
+    const Run& r = (*layers_)[l].current;
+    const AnimatorState& st = layer.states[r.state];
+    const double normalized = r.elapsed / st.duration();
+    for (const AnimatorTransition& t : layer.transitions) {
+        if (t.from >= 0 && t.from != r.state) continue;
+        if (t.from < 0 && t.to == r.state && !t.toSelf) continue;
+        if (t.exitTime && (normalized < *t.exitTime || st.speed * speed_ < 0)) return false;
+        if (std::all_of(t.conditions.begin(), t.conditions.end(),
+                        [&](const AnimatorCondition& c) { return holds(c); }))
+            return false;
+    }
+    return true;
+}
+
+double Animator::restedSeconds(const LayerRun& run, int l) const {
+    if (advancing() || run.current.state < 0 || !ctrl_ ||
+        l >= static_cast<int>(ctrl_->layers.size()) ||
+        run.current.state >= static_cast<int>(ctrl_->layers[l].states.size()))
+        return 0;
+    // The frames whose advance it missed: those after the rest began, this one included once
+    // its advance step has passed it.
+    const Engine& e = engine();
+    const double until = e.advancePassed(*this) ? e.time() : e.time() - e.deltaTime();
+    const double seconds = until - restedAt_;
+    return seconds > 0 ? seconds * ctrl_->layers[l].states[run.current.state].speed * speed_ : 0;
+}
+
+void Animator::wake() {
+    if (advancing()) return;
+    if (ctrl_ && layers_)
+        for (std::size_t l = 0; l < layers_->size() && l < ctrl_->layers.size(); ++l) {
+            Run& r = (*layers_)[l].current;
+            r.elapsed += restedSeconds((*layers_)[l], static_cast<int>(l));
+        }
+    setAdvancing(true);
+}
+
+void Animator::setSpeed(float speed) {
+    wake();
+    speed_ = speed;
+}
+
 void Animator::onAdvance(double dt) {
-    if (!ctrl_ || !layers_) return;
+    if (!ctrl_ || !layers_) {
+        setAdvancing(false);  // until a controller comes
+        return;
+    }
+    bool settled = true;
     // Held for the whole advance: hooks and events may swap either.
     std::shared_ptr<const AnimatorController> ctrl = ctrl_;
     std::shared_ptr<std::vector<LayerRun>> layers = layers_;
@@ -242,6 +292,7 @@ void Animator::onAdvance(double dt) {
         const bool atRest =
             run.previous.state < 0 && crossed_.empty() && run.current.state == run.appliedState &&
             run.current.head.time == run.appliedTime && !layer.states[run.current.state].loop;
+        settled = settled && atRest && crossed_.empty() && settledIn(static_cast<int>(l));
         if (!atRest) {
             apply(run.current, run.previous.state >= 0 ? run.fade / run.fadeDuration : 1.0f);
             if (plays_ != plays) return;
@@ -261,6 +312,12 @@ void Animator::onAdvance(double dt) {
         };
         if (!send(fadedFrom, crossedBefore_) || !send(stepped, crossed_)) return;
     }
+    // Held at the ends of their clips with no way out until a parameter changes or a state is
+    // played: nothing to do each frame.
+    if (settled && plays_ == plays) {
+        restedAt_ = engine().time();
+        setAdvancing(false);
+    }
 }
 
 const AnimatorParameter* Animator::findParameter(std::string_view name) const {
@@ -271,6 +328,7 @@ const AnimatorParameter* Animator::findParameter(std::string_view name) const {
 
 AnimatorParameter* Animator::parameter(const std::string& name, ParameterType type) {
     load();
+    wake();  // a transition may now be open
     for (AnimatorParameter& p : params_) {
         if (p.name != name) continue;
         if (p.type == type) return &p;
@@ -356,7 +414,8 @@ float Animator::currentNormalizedTime(int layer) const {
     const LayerRun* run = layerRun(layer);
     if (!run || run->current.state < 0) return 0;
     const AnimatorState& st = ctrl_->layers[layer].states[run->current.state];
-    return static_cast<float>(run->current.elapsed / st.duration());
+    const double elapsed = run->current.elapsed + restedSeconds(*run, layer);
+    return static_cast<float>(elapsed / st.duration());
 }
 
 bool Animator::isInTransition(int layer) const {

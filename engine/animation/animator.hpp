@@ -60,7 +60,7 @@ class Animator : public Component {
 
     /// A factor on every state's speed.
     float speed() const { return speed_; }
-    void setSpeed(float speed) { speed_ = speed; }
+    void setSpeed(float speed);
 
   protected:
     void onWake() override { load(); }
@@ -90,6 +90,13 @@ class Animator : public Component {
     void enter(int layer, int state, float normalizedTime, float fadeDuration);
     void step(const AnimatorLayer& layer, Run& r, double dt, std::vector<std::uint32_t>& crossed);
     void tryTransitions(int layer);
+    /// No transition of the layer can be taken until a parameter changes, and no exit time is
+    /// still ahead.
+    bool settledIn(int layer) const;
+    /// Back on the advance list after a rest, the states' clocks caught up.
+    void wake();
+    /// Clip seconds the current state of `layer` ran on, unadvanced, while at rest.
+    double restedSeconds(const LayerRun& run, int layer) const;
     bool holds(const AnimatorCondition& c) const;
     AnimatorParameter* parameter(const std::string& name, ParameterType type);
     const AnimatorParameter* findParameter(std::string_view name) const;
@@ -106,6 +113,7 @@ class Animator : public Component {
     std::shared_ptr<std::vector<LayerRun>> layers_;
     unsigned plays_ = 0;  // counts plays and controller changes, seen by a running advance
     float speed_ = 1;
+    double restedAt_ = 0;  // the game time of the last advance before a rest
     std::vector<std::uint32_t> crossed_, crossedBefore_;
     std::vector<std::string> warned_;
     EventSender events_;

@@ -36,6 +36,7 @@ void Component::traceEnabled(bool on) {
 void Component::setEnabled(bool on) {
     if (enabled_ == on || destroyed_) return;
     enabled_ = on;
+    if (owner_) owner_->engine().relist(*this);
     if (!owner_ || !owner_->live()) return;  // a template being built: nothing to tell yet
     traceEnabled(on);
     if (!owner_->activeInHierarchy() || !woken_) return;
@@ -66,7 +67,19 @@ void Component::stopAllRoutines() {
 void Component::leaveTickList() {
     if (!(phases_ & PhaseTick)) return;
     phases_ &= static_cast<std::uint8_t>(~PhaseTick);
-    engine().structureDirty_ = true;  // the lists are made again before the next use
+    if (owner_) engine().relist(*this);
+}
+
+void Component::tickOnInputOnly() {
+    if (waitsForInput_) return;
+    waitsForInput_ = true;
+    if (owner_) engine().markStructureChanged();  // the list of those who wait is made again
+}
+
+void Component::setAdvancing(bool on) {
+    if (resting_ == !on) return;
+    resting_ = !on;
+    if (owner_) engine().relist(*this);
 }
 
 }  // namespace engine

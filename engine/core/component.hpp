@@ -28,7 +28,8 @@ class Component {
         : enabled_(other.enabled_),
           typeName_(other.typeName_),
           phases_(other.phases_),
-          kinds_(other.kinds_) {}
+          kinds_(other.kinds_),
+          waitsForInput_(other.waitsForInput_) {}
     Component& operator=(const Component&) = delete;
     /// Handles that outlive the component (the engine freed without destroying it) test empty.
     virtual ~Component() { life_->alive = false; }
@@ -45,6 +46,8 @@ class Component {
     /// Enabled, on an object that is active in the hierarchy, and not destroyed.
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
+    /// Whether step 7 calls onAdvance (not resting: see setAdvancing).
+    bool advancing() const { return !resting_; }
     virtual bool isScript() const { return false; }
     /// Bits a family of components sets so that it is found without a cast (UiKind).
     std::uint8_t kinds() const { return kinds_; }
@@ -83,6 +86,13 @@ class Component {
     void setPhases(std::uint8_t phases) { phases_ = phases; }
     /// Takes the component off the frame-tick list (it has nothing to do each frame).
     void leaveTickList();
+    /// Ticks only in frames in which a world touch is under way (`Input::touches()` holds one)
+    /// or the back key went down: for a script whose tick does nothing without them.
+    void tickOnInputOnly();
+    /// Off (false) while the component has nothing to advance (an emitter with no particle, an
+    /// animator at rest): step 7 passes it over until it is set on again. Set on during a frame,
+    /// it advances in that frame's step 7 unless that step has already passed its place.
+    void setAdvancing(bool on);
     void addKinds(std::uint8_t bits) { kinds_ |= bits; }
     /// Whether onMoved is called (a collider in a world watches its pose).
     void watchMoves(bool on);
@@ -92,6 +102,12 @@ class Component {
     friend class GameObject;
 
     GameObject* owner_ = nullptr;
+    // The engine's per-frame lists: this component's place in scene order (-1 until the lists
+    // are next made), the phases in which it runs now, and the lists that hold an entry for it.
+    // Read by the frame's loops: kept in the first bytes, with the virtual table's pointer.
+    int order_ = -1;
+    std::uint8_t listed_ = 0;
+    std::uint8_t queued_ = 0;
     LifeToken life_ = std::make_shared<LifeState>();
     bool enabled_ = true;
     bool woken_ = false;
@@ -101,6 +117,8 @@ class Component {
     std::uint8_t phases_ = 0;
     std::uint8_t kinds_ = 0;
     bool watchesMoves_ = false;
+    bool resting_ = false;        // off the advance list (setAdvancing(false))
+    bool waitsForInput_ = false;  // ticks only in frames with input (tickOnInputOnly)
 };
 
 /// The base of game code: a component that ticks every frame and receives every hook.

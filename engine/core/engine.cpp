@@ -1,6 +1,8 @@
 #include "engine/core/engine.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <ostream>
 
 namespace engine {
@@ -135,6 +137,7 @@ void Engine::awaken(Component& c, bool enableWoken) {
     }
     if ((first || enableWoken) && c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy())
         guarded(c, "enable", [&] { c.onEnable(); });
+    relist(c);
 }
 
 void Engine::wakeTree(GameObject& root) {
@@ -156,6 +159,7 @@ void Engine::activate(GameObject& object, bool wasActive) {
         for (Component* c : list)
             if (c->woken_ && c->enabled_ && !c->destroyed_)
                 guarded(*c, "disable", [&] { c->onDisable(); });
+        for (Component* c : list) relist(*c);
     }
 }
 
@@ -183,6 +187,7 @@ void Engine::destroy(GameObject& object) {
             hooks.emplace_back(c.get(), wasActive);
         }
     }
+    for (auto& [c, wasActive] : hooks) relist(*c);
     for (auto& [c, wasActive] : hooks) scheduler_.stopHostedBy(*c);
     for (auto& [c, wasActive] : hooks) destroyComponentHooks(*c, wasActive);
     if (std::unique_ptr<GameObject> owned = detach(object)) graveyard_.push_back(std::move(owned));
@@ -196,6 +201,7 @@ void Engine::destroy(Component& c) {
     bool wasActive = c.owner_->activeInHierarchy();
     c.destroyed_ = true;
     retire(c.life_, c);
+    relist(c);
     scheduler_.stopHostedBy(c);
     destroyComponentHooks(c, wasActive);
     auto& list = c.owner_->components_;
@@ -344,16 +350,112 @@ void Engine::removeAdvanceHook(int id) {
     std::erase_if(advanceHooks_, [id](const auto& h) { return h.first == id; });
 }
 
+bool Engine::takesPart(const Component& c, std::uint8_t phase) const {
+    if (!(c.phases_ & phase) || c.destroyed_ || !c.enabled_ || !c.owner_->activeInHierarchy_)
+        return false;
+    if (phase == PhaseAdvance) return c.woken_ && !c.resting_;
+    return c.started_ && (phase != PhaseTick || !c.waitsForInput_ || inputThisFrame_);
+}
+
+void Engine::relist(Component& c) {
+    if (c.order_ < 0) return;  // not on the lists yet: they are made again before the next use
+    for (std::uint8_t phase : {PhaseTick, PhaseUi, PhaseAdvance}) {
+        if (!((c.phases_ | c.listed_) & phase)) continue;
+        PhaseList& list = listOf(phase);
+        if (takesPart(c, phase)) {
+            c.listed_ |= phase;
+            if (!(c.queued_ & phase)) {
+                c.queued_ |= phase;
+                list.joining.push_back(&c);
+            }
+        } else if (c.listed_ & phase) {
+            c.listed_ &= static_cast<std::uint8_t>(~phase);
+            list.leaving = true;
+        }
+    }
+}
+
+void Engine::settle(PhaseList& list, std::uint8_t phase) {
+    const auto off = static_cast<std::uint8_t>(~phase);
+    auto gone = [&](Component* c) {
+        if (c->listed_ & phase) return false;
+        c->queued_ &= off;
+        return true;
+    };
+    if (list.leaving) {
+        std::erase_if(list.items, gone);
+        list.leaving = false;
+    }
+    if (!list.joining.empty()) {
+        std::erase_if(list.joining, gone);
+        auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+        std::sort(list.joining.begin(), list.joining.end(), byOrder);
+        // Into a list that keeps its room: no allocation once the lists have grown.
+        list.merged.clear();
+        std::merge(list.items.begin(), list.items.end(), list.joining.begin(), list.joining.end(),
+                   std::back_inserter(list.merged), byOrder);
+        list.items.swap(list.merged);
+        list.joining.clear();
+    }
+}
+
+template <class Call>
+void Engine::runPhase(std::uint8_t phase, Call&& call) {
+    PhaseList& list = listOf(phase);
+    if (list.leaving || !list.joining.empty()) settle(list, phase);
+    list.nextJoin = list.sortedJoins = 0;
+    list.passed = -1;
+    list.frame = frame_;
+    // Components that join while the step runs are called when the step reaches their place.
+    auto joinsBefore = [&](int place) {
+        if (list.sortedJoins != list.joining.size()) {
+            auto from = list.joining.begin() + static_cast<long>(list.nextJoin);
+            std::sort(from, list.joining.end(),
+                      [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+            list.sortedJoins = list.joining.size();
+        }
+        while (list.nextJoin < list.joining.size() && list.joining[list.nextJoin]->order_ < place) {
+            Component* c = list.joining[list.nextJoin++];
+            if (c->order_ <= list.passed) continue;  // joined behind the step
+            list.passed = c->order_;
+            if (c->listed_ & phase) call(*c);
+        }
+    };
+    for (std::size_t i = 0, n = list.items.size(); i < n; ++i) {
+        Component* c = list.items[i];
+        if (list.nextJoin != list.joining.size()) joinsBefore(c->order_);
+        list.passed = c->order_;
+        if (c->listed_ & phase) call(*c);
+    }
+    if (list.nextJoin != list.joining.size()) joinsBefore(INT_MAX);
+    list.passed = INT_MAX;
+}
+
+bool Engine::advancePassed(const Component& c) const {
+    const PhaseList& list = lists_[2];
+    return list.frame == frame_ && list.passed >= c.order_;
+}
+
 void Engine::rebuildOrder() {
     order_.clear();
     for (const auto& r : roots_) collectComponents(*r, order_, false);
-    tickers_.clear();
-    uiHandlers_.clear();
-    advancers_.clear();
-    for (Component* c : order_) {
-        if (c->phases_ & PhaseTick) tickers_.push_back(c);
-        if (c->phases_ & PhaseUi) uiHandlers_.push_back(c);
-        if (c->phases_ & PhaseAdvance) advancers_.push_back(c);
+    inputWaiters_.clear();
+    for (PhaseList& list : lists_) {
+        list.items.clear();
+        list.joining.clear();
+        list.leaving = false;
+    }
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Component* c = order_[i];
+        c->order_ = static_cast<int>(i);
+        c->listed_ = c->queued_ = 0;
+        if (c->waitsForInput_) inputWaiters_.push_back(c);
+        for (std::uint8_t phase : {PhaseTick, PhaseUi, PhaseAdvance})
+            if (takesPart(*c, phase)) {
+                c->listed_ |= phase;
+                c->queued_ |= phase;
+                listOf(phase).items.push_back(c);
+            }
     }
     structureDirty_ = false;
 }
@@ -381,6 +483,7 @@ void Engine::frame(double dt) {
             if (c->destroyed_) continue;
             if (c->enabled_ && c->owner_->activeInHierarchy()) {
                 c->started_ = true;
+                relist(*c);
                 guarded(*c, "start", [&] { c->onStart(); });
             } else {
                 pendingStart_.push_back(c);
@@ -392,30 +495,22 @@ void Engine::frame(double dt) {
     // 4. UI events.
     if (uiFeeder_) uiFeeder_(*this);
     if (structureDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = uiHandlers_.size(); i < n; ++i) {
-        Component* c = uiHandlers_[i];
-        if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
-            guarded(*c, "UI events", [&] { c->onUiEvents(); });
-    }
+    runPhase(PhaseUi, [&](Component& c) { guarded(c, "UI events", [&] { c.onUiEvents(); }); });
 
     // 5. Frame ticks.
     if (structureDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = tickers_.size(); i < n; ++i) {
-        Component* c = tickers_[i];
-        if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
-            guarded(*c, "tick", [&] { c->onTick(); });
+    if (bool input = !input_.touches().empty() || input_.backKeyDown(); input != inputThisFrame_) {
+        inputThisFrame_ = input;
+        for (Component* c : inputWaiters_) relist(*c);
     }
+    runPhase(PhaseTick, [&](Component& c) { guarded(c, "tick", [&] { c.onTick(); }); });
 
     // 6. Routines.
     scheduler_.resumeDue();
 
     // 7. Animation, particles, audio.
     if (structureDirty_) rebuildOrder();
-    for (std::size_t i = 0, n = advancers_.size(); i < n; ++i) {
-        Component* c = advancers_[i];
-        if (c->woken_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
-            guarded(*c, "advance", [&] { c->onAdvance(dt); });
-    }
+    runPhase(PhaseAdvance, [&](Component& c) { guarded(c, "advance", [&] { c.onAdvance(dt); }); });
 
     for (std::size_t i = 0; i < advanceHooks_.size(); ++i) advanceHooks_[i].second(dt);
 

@@ -161,6 +161,9 @@ class Engine {
     template <class Fn>
     void guarded(const Component& component, std::string_view what, Fn&& fn);
 
+    /// Whether step 7 of this frame has passed `component`'s place (or is over).
+    bool advancePassed(const Component& component) const;
+
     /// The scene order changed (an object or component came, went or moved).
     void markStructureChanged() {
         structureDirty_ = true;
@@ -191,6 +194,31 @@ class Engine {
     void destroyHooks(GameObject& object);
     void destroyComponentHooks(Component& c, bool ownerWasActive);
     void rebuildOrder();
+    // The per-frame lists (steps 4, 5 and 7) hold, in scene order, the components that take
+    // part in the step; a component joins or leaves when one of the flags that decide it
+    // changes (relist), so the loops read nothing but the components they call.
+    struct PhaseList {
+        std::vector<Component*> items;    // scene order
+        std::vector<Component*> joining;  // joined since the list was last settled
+        std::vector<Component*> merged;   // room for the next settle
+        std::size_t nextJoin = 0;         // while the step runs: the first join not yet visited
+        std::size_t sortedJoins = 0;      // while the step runs: joins sorted so far
+        int passed = -1;                  // the last place visited (INT_MAX: the step is over)
+        long long frame = 0;              // the frame of the last run
+        bool leaving = false;             // some items no longer take part
+    };
+    bool takesPart(const Component& c, std::uint8_t phase) const;
+    PhaseList& listOf(std::uint8_t phase) {
+        return lists_[phase == PhaseTick ? 0 : phase == PhaseUi ? 1 : 2];
+    }
+    /// Puts a component on, or takes it off, the lists whose conditions it now meets or fails.
+    void relist(Component& c);
+    /// Drops the entries that left and merges those that joined, in scene order.
+    void settle(PhaseList& list, std::uint8_t phase);
+    /// Runs `call` on each component of the list in scene order, including those that join
+    /// while it runs at a place not yet passed.
+    template <class Call>
+    void runPhase(std::uint8_t phase, Call&& call);
     /// The tag index is rebuilt, in scene order, at the first tag lookup after a change.
     void refreshTags() const;
     const std::vector<GameObject*>* tagged(std::string_view tag) const;
@@ -214,8 +242,10 @@ class Engine {
 
     bool structureDirty_ = true;
     std::uint64_t structureVersion_ = 0;
-    std::vector<Component*> order_;  // every component, scene order
-    std::vector<Component*> tickers_, uiHandlers_, advancers_;
+    std::vector<Component*> order_;         // every component, scene order
+    PhaseList lists_[3];                    // tick, UI events, advance
+    std::vector<Component*> inputWaiters_;  // they tick in frames with input only
+    bool inputThisFrame_ = false;
     std::vector<Component*> pendingStart_, startScratch_;
 
     // Every object in the world by tag, in scene order, inactive ones included.

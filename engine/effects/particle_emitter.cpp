@@ -64,6 +64,7 @@ void ParticleEmitter::play() {
     run_.pending = 0;
     run_.emitting = true;
     run_.playing = true;
+    setAdvancing(true);
     trace("play");
 }
 
@@ -117,7 +118,10 @@ float ParticleEmitter::random01() {
 
 void ParticleEmitter::onAdvance(double dt) {
     std::vector<Particle>& ps = run_.particles;
-    if (!run_.playing && ps.empty()) return;
+    if (!run_.playing && ps.empty()) {
+        setAdvancing(false);  // nothing to move until the next play
+        return;
+    }
     double speed = std::isfinite(playbackSpeed) && playbackSpeed > 0 ? playbackSpeed : 0.0;
     double step = dt * speed;
     if (!(step > 0) || !std::isfinite(step)) return;

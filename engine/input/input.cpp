@@ -46,6 +46,16 @@ Input::Finger* Input::finger(int id) {
 }
 
 void Input::sample() {
+    if (fingers_.empty() && queue_.empty() && deferred_.empty()) {
+        // Nothing down and nothing came: the common frame, without the bookkeeping below.
+        claimed_.clear();
+        primary_ = -1;
+        all_.clear();
+        touches_.clear();
+        backDown_ = backQueued_;
+        backQueued_ = false;
+        return;
+    }
     // Fingers that ended last frame are gone now, and so is the UI's claim on them.
     std::erase_if(fingers_, [](const Finger& f) {
         return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;

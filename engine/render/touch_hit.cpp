@@ -1,5 +1,7 @@
 #include "engine/render/touch_hit.hpp"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,13 +12,49 @@ namespace engine {
 
 namespace {
 
+// What a camera's ray through a screen point depends on, read without working the ray out.
+struct View {
+    std::array<std::uint32_t, 18> bits;  // the values' bits: a value that is not a number
+                                         // still matches itself
+
+    View(const Engine& engine, const Camera& camera, Vec2 at) {
+        const Transform& t = camera.gameObject().transform();
+        const Vec3 p = t.position();
+        const Quat r = t.rotation();
+        const Vec2 screen = engine.screenSize();
+        const float values[] = {p.x,
+                                p.y,
+                                p.z,
+                                r.x,
+                                r.y,
+                                r.z,
+                                r.w,
+                                screen.x,
+                                screen.y,
+                                camera.viewAnchor.x,
+                                camera.viewAnchor.y,
+                                at.x,
+                                at.y,
+                                camera.fieldOfView,
+                                camera.orthographicSize,
+                                camera.fitAspect,
+                                camera.nearClipPlane,
+                                camera.orthographic ? 1.0f : 0.0f};
+        static_assert(sizeof values == sizeof bits);
+        std::memcpy(bits.data(), values, sizeof bits);
+    }
+    bool operator==(const View& o) const { return bits == o.bits; }
+};
+
 // This frame's touch rays: every script that asks about one touch through one camera (the
-// trigger, the hammer, the controller) shares one cast. An answer holds while the ray is the
-// same bit for bit and no collider came or went.
+// trigger, the hammer, the controller) shares one ray and one cast. The ray holds while the
+// camera's view and the touch's point are the same bit for bit, the cast while no collider came
+// or went as well.
 struct TouchRays : Service {
     struct Entry {
         const Camera* camera;
         int touch;
+        View view;
         Ray ray;
         std::uint64_t world;
         Ref<GameObject> hit;
@@ -25,36 +63,32 @@ struct TouchRays : Service {
     std::vector<Entry> entries;
 };
 
-bool sameRay(const Ray& a, const Ray& b) {
-    return std::memcmp(&a.origin, &b.origin, sizeof(Vec3)) == 0 &&
-           std::memcmp(&a.direction, &b.direction, sizeof(Vec3)) == 0;
-}
-
 }  // namespace
 
 GameObject* touchedObject(Engine& engine, const Camera& camera, const Touch& touch) {
     PhysicsWorld* world = engine.findService<PhysicsWorld>();
     if (!world) return nullptr;
-    Ray ray = camera.screenPointToRay(touch.position);
     TouchRays* rays = engine.findService<TouchRays>();
     if (!rays) rays = &engine.setService(std::make_unique<TouchRays>());
     if (rays->frame != engine.frameCount()) {
         rays->frame = engine.frameCount();
         rays->entries.clear();
     }
-    for (TouchRays::Entry& e : rays->entries)
-        if (e.camera == &camera && e.touch == touch.id && sameRay(e.ray, ray) &&
-            e.world == world->version())
-            return e.hit.get();
-    auto hit = world->raycast(ray, kTouchRayLength);
-    Ref<GameObject> object = hit ? hit->object : Ref<GameObject>();
+    const View view(engine, camera, touch.position);
+    TouchRays::Entry* entry = nullptr;
     for (TouchRays::Entry& e : rays->entries)
         if (e.camera == &camera && e.touch == touch.id) {
-            e = {&camera, touch.id, ray, world->version(), std::move(object)};
-            return e.hit.get();
+            entry = &e;
+            break;
         }
-    rays->entries.push_back({&camera, touch.id, ray, world->version(), std::move(object)});
-    return rays->entries.back().hit.get();
+    if (entry && entry->view == view && entry->world == world->version()) return entry->hit.get();
+    Ray ray = entry && entry->view == view ? entry->ray : camera.screenPointToRay(touch.position);
+    auto hit = world->raycast(ray, kTouchRayLength);
+    Ref<GameObject> object = hit ? hit->object : Ref<GameObject>();
+    if (!entry)
+        entry = &rays->entries.emplace_back(TouchRays::Entry{&camera, touch.id, view, ray, 0, {}});
+    *entry = {&camera, touch.id, view, ray, world->version(), std::move(object)};
+    return entry->hit.get();
 }
 
 }  // namespace engine

@@ -178,6 +178,7 @@ GameObject* UiPointer::hitObject(Engine& engine, Vec2 screen) const {
 void UiPointer::process(Engine& engine) {
     if (engine.frameCount() == lastFrame_) return;
     lastFrame_ = engine.frameCount();
+    if (presses_.empty() && engine.input().allTouches().empty()) return;  // nothing to follow
     // A copy: a handler may reset the input while we walk its touches.
     std::vector<Touch> touches = engine.input().allTouches();
     std::erase_if(presses_, [&](const Press& p) {

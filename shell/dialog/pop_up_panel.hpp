@@ -13,6 +13,9 @@ namespace quindrel {
 
 class PopUpPanel : public ShowHidable {
   public:
+    /// Its tick looks at the back key only: it sleeps through frames without input.
+    PopUpPanel() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "PopUpPanel";
 
     /// The dialog's content, copied on assignment.

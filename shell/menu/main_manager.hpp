@@ -9,6 +9,9 @@ namespace quindrel {
 
 class MainManager : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the back key only: it sleeps through frames without input.
+    MainManager() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "MainManager";
 
     /// Asks whether to open the app's store entry.

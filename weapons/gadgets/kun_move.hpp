@@ -8,6 +8,9 @@ namespace quindrel {
 
 class Kun_Move : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    Kun_Move() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "Kun Move";
 
     /// Companion object, hidden while the part moves; may be empty.

@@ -8,6 +8,9 @@ namespace quindrel {
 
 class lightsOnOff : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    lightsOnOff() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "lightsOnOff";
 
     bool isOn = false;

@@ -10,6 +10,9 @@ namespace quindrel {
 
 class PlaySingleAnim : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    PlaySingleAnim() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "PlaySingleAnim";
 
     std::string ImeAnimacije;

@@ -8,6 +8,9 @@ namespace quindrel {
 
 class Repertir : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    Repertir() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "Repertir";
 
     /// Declared for the scenes; the cocked angle is the controller's own (35 degrees).

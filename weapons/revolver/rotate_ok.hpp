@@ -9,6 +9,9 @@ namespace quindrel {
 
 class rotateOk : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    rotateOk() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "rotateOk";
 
     bool isRotateType = true;

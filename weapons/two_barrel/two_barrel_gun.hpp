@@ -12,6 +12,9 @@ namespace quindrel {
 
 class SpecialGun : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    SpecialGun() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "SpecialGun";
     /// Cartridges the gun holds, one a barrel.
     static constexpr int kBarrels = 2;

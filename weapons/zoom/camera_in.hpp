@@ -10,6 +10,9 @@ namespace quindrel {
 
 class CameraIn : public engine::ScriptComponent {
   public:
+    /// Its tick looks at the frame's touches only: it sleeps through frames without one.
+    CameraIn() { tickOnInputOnly(); }
+
     static constexpr std::string_view kType = "CameraIn";
 
     float zoomedSize = 0;

@@ -132,6 +132,8 @@ TEST(AnimationPlayer, StopThenSetTimeThenPlayStartsAtTheSetTime) {
     EXPECT_FALSE(anim.isPlaying());
     EXPECT_EQ(anim.state("slide").time(), 0.0f);
     listener.marks.clear();
+    w.run(0.25, 1.0 / 64);
+    EXPECT_FALSE(anim.advancing()) << "nothing plays: it rests until the next play";
 
     anim.state("slide").setTime(0.1f);
     anim.play("slide");

@@ -165,3 +165,53 @@ TEST(Animator, AStateHeldAtTheEndOfItsClipIsNotSampledAgain) {
     w.e.frame(1.0 / 64);
     EXPECT_LT(gun.transform().localPosition().x, 1.0f) << "restarted: sampled from the start";
 }
+
+// With nothing to play and no transition open, an animator leaves the advance step; a parameter
+// wakes it, and its state's clock has run on meanwhile (exit times and normalized time hold).
+TEST(Animator, AnAnimatorAtRestIsWokenByAParameterWithItsClockRunOn) {
+    constexpr const char* kWaiting = R"({
+      "parameters": [{"name": "go", "type": "bool"}, {"name": "late", "type": "bool"}],
+      "layers": [{"states": [{"name": "A"}, {"name": "B"}, {"name": "C"}],
+                  "transitions": [
+                    {"from": "A", "to": "B", "conditions": [{"parameter": "go", "mode": "if"}]},
+                    {"from": "A", "to": "C", "exitTime": 2,
+                     "conditions": [{"parameter": "late", "mode": "if"}]}]}]})";
+    for (const char* parameter : {"go", "late"}) {
+        SCOPED_TRACE(parameter);
+        World w;
+        auto& a = w.e.createObject("o").addComponent<Animator>();
+        a.setController(std::make_shared<const AnimatorController>(
+            parseController(kWaiting, "test.json", nullptr)));
+        w.run(1, 1.0 / 64);
+        EXPECT_TRUE(a.advancing()) << "an exit time is still ahead";
+        w.run(1.5, 1.0 / 64);
+        EXPECT_FALSE(a.advancing());
+        w.run(10, 1.0 / 64);
+        EXPECT_NEAR(a.currentNormalizedTime(), 12.5f, 1e-4) << "one second a pass, at rest too";
+        EXPECT_EQ(a.currentState(), "A");
+        a.setBool(parameter, true);
+        EXPECT_TRUE(a.advancing());
+        w.e.frame(1.0 / 64);
+        EXPECT_EQ(a.currentState(), std::string(parameter) == "go" ? "B" : "C");
+    }
+}
+
+// A controller given while the animator rests replaces its states: it starts on the new
+// controller's defaults, with no clock carried over from the old one's states.
+TEST(Animator, AControllerSwappedAtRestStartsAfresh) {
+    World w;
+    auto& a = w.e.createObject("o").addComponent<Animator>();
+    a.setController(std::make_shared<const AnimatorController>(parseController(
+        R"({"layers": [{"states": [{"name": "A"}, {"name": "B"}, {"name": "C"}]}]})", "three.json",
+        nullptr)));
+    a.play("C");
+    w.run(1, 1.0 / 64);
+    ASSERT_FALSE(a.advancing());
+    a.setController(std::make_shared<const AnimatorController>(
+        parseController(R"({"layers": [{"states": [{"name": "X"}]}]})", "one.json", nullptr)));
+    EXPECT_TRUE(a.advancing());
+    EXPECT_EQ(a.currentState(), "X");
+    EXPECT_EQ(a.currentNormalizedTime(), 0.0f);
+    w.run(0.5, 1.0 / 64);
+    EXPECT_NEAR(a.currentNormalizedTime(), 0.5f, 1e-5);
+}

@@ -209,6 +209,37 @@ TEST_F(Effects, ACycleThatDoesNotLoopEndsPlayingWhenItsLastParticleDies) {
         R"({"frame":0,"time":0,"event":"particles","object":"flash","action":"play","speed":0.5})");
 }
 
+TEST_F(Effects, AnIdleEmitterRestsAndPlaysAgainInTheFrameItIsToldTo) {
+    ParticleEmitter& p = emitter("flash");
+    quiet(p);
+    p.playOnAwake = false;
+    p.looping = false;
+    p.duration = 0.25f;
+    p.startLifetime = 0.25f;
+    p.bursts = {{0, 2}};
+    p.stop();  // it played on waking
+    p.clear();
+    steps(e, 2);
+    EXPECT_FALSE(p.advancing()) << "nothing to move";
+    p.play();
+    EXPECT_TRUE(p.advancing());
+    steps(e, 1);
+    EXPECT_EQ(p.particleCount(), 2u);
+    steps(e, 40);
+    EXPECT_EQ(p.particleCount(), 0u);
+    EXPECT_FALSE(p.advancing()) << "the flash is over";
+
+    // Told to play by a script's tick long after: its burst comes out in that same frame.
+    auto& script = p.gameObject().addComponent<enginetest::Probe>();
+    script.tick = [&] {
+        if (e.frameCount() == 100) p.play();
+    };
+    while (e.frameCount() < 99) steps(e, 1);
+    EXPECT_EQ(p.particleCount(), 0u);
+    steps(e, 1);
+    EXPECT_EQ(p.particleCount(), 2u);
+}
+
 TEST_F(Effects, StopLetsLiveParticlesDieOutAndClearRemovesThem) {
     e.trace().setRecording(true);
     ParticleEmitter& p = emitter("smoke");

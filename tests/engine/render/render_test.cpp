@@ -75,7 +75,8 @@ TEST_F(Render, TapRaysHitTheNearestColliderWithinReach) {
 
 // Every script that asks about one touch through one camera in a frame shares one cast: the
 // answer holds for the frame even when its collider moves, and is cast afresh for another touch,
-// another camera or ray, a collider entering or leaving the world, and in the next frame.
+// another camera or ray (the camera moved or zoomed), a collider entering or leaving the world,
+// and in the next frame.
 TEST_F(Render, OneTouchRayPerTouchCameraAndFrame) {
     Camera& cam = camera("cam", Vec3(0, 0, -10), true);
     GameObject& box = e.createObject("box");
@@ -103,6 +104,12 @@ TEST_F(Render, OneTouchRayPerTouchCameraAndFrame) {
     cam.gameObject().transform().setPosition(Vec3(50, 0, -10));
     EXPECT_EQ(touchedObject(e, cam, touch), nullptr) << "the camera moved: another ray";
     cam.gameObject().transform().setPosition(Vec3(0, 0, -10));
+    Touch corner{3, TouchPhase::Began, Vec2(0, 0)};
+    EXPECT_EQ(touchedObject(e, cam, corner), nullptr);
+    const float size = cam.orthographicSize;
+    cam.orthographicSize = 0.01f;
+    EXPECT_EQ(touchedObject(e, cam, corner), &box) << "the camera zoomed: another ray";
+    cam.orthographicSize = size;
     e.destroy(box);
     EXPECT_EQ(touchedObject(e, cam, touch), nullptr) << "a destroyed object is never the answer";
 }

@@ -12,6 +12,14 @@
 
 namespace {
 
+// Frames timed against the wall clock say something of the backend only where the code runs at
+// its real speed: a sanitised build is several times slower, and its stalls are its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRealSpeed = false;
+#else
+constexpr bool kRealSpeed = true;
+#endif
+
 using engine::OpenAlBackend;
 using engine::OpenAlSettings;
 
@@ -83,6 +91,7 @@ TEST_F(OpenAlBackendTest, AGameRunningAheadOfTheDeviceKeepsTheDelayShort) {
 }
 
 TEST_F(OpenAlBackendTest, RealTimeFramesPlayWithoutGapsAndShortDelays) {
+    if (!kRealSpeed) GTEST_SKIP() << "timed against the wall clock: not in a sanitised build";
     // As the desktop host runs: 60 frames a second, each advancing by the real time it took.
     // The device takes a whole period at a time from the queue.
     using Clock = std::chrono::steady_clock;
@@ -107,6 +116,7 @@ TEST_F(OpenAlBackendTest, RealTimeFramesPlayWithoutGapsAndShortDelays) {
 }
 
 TEST_F(OpenAlBackendTest, AGameALittleAheadGivesWayWithoutStopping) {
+    if (!kRealSpeed) GTEST_SKIP() << "timed against the wall clock: not in a sanitised build";
     // Frames of 16.7 ms of game time every 8 ms: the desktop's firing benchmark without vsync.
     using Clock = std::chrono::steady_clock;
     play(3.0);
