@@ -345,6 +345,30 @@ class GunPixels {
     std::vector<Part> parts_;
 };
 
+// The screen rects of the round indicators (none in a gun without them), through their camera.
+std::vector<engine::Rect> roundIndicators(GunScene& s) {
+    std::vector<engine::Rect> rects;
+    auto camera = s.e.find("rounds camera");
+    if (!camera) return rects;
+    const engine::Camera& rounds = *camera->getComponent<engine::Camera>();
+    for (int i = 0;; ++i) {
+        auto round = s.e.findWithTag("revbullet" + std::to_string(i));
+        if (!round) break;
+        auto r = round->getComponent<engine::SpriteRenderer>();
+        const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, r->image);
+        const engine::SpriteFrame* frame = atlas.find(r->sprite());
+        if (!frame) continue;
+        const engine::Vec2 size = engine::Vec2(frame->rect.z, frame->rect.w) / atlas.pixelsPerUnit;
+        const engine::Vec2 low = -frame->pivot * size;
+        const auto& t = round->transform();
+        engine::Vec3 a = rounds.worldToScreenPoint(t.transformPoint({low, 0}));
+        engine::Vec3 b = rounds.worldToScreenPoint(t.transformPoint({low + size, 0}));
+        rects.push_back(
+            {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    }
+    return rects;
+}
+
 struct Framed {
     int scene;
     const char* root;  ///< the object the gun's parts hang from
@@ -414,5 +438,7 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
                 engine::Rect r = rectOf(s, path);
                 EXPECT_FALSE(pixels.covers(r)) << path << " lies over the gun";
             }
+            for (const engine::Rect& round : roundIndicators(s))
+                EXPECT_FALSE(pixels.covers(round)) << "a round indicator lies over the gun";
         }
 }
