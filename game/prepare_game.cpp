@@ -18,6 +18,8 @@
 #include "shell/register_shell.hpp"
 #include "weapons/gadgets/register_gadgets.hpp"
 #include "weapons/launcher/register_launcher.hpp"
+#include "weapons/pistol/register_pistol.hpp"
+#include "weapons/pump/register_pump.hpp"
 #include "weapons/revolver/register_revolver.hpp"
 #include "weapons/two_barrel/register_two_barrel.hpp"
 #include "weapons/zoom/register_zoom.hpp"
@@ -38,6 +40,8 @@ void registerAll(engine::Registry& registry) {
     registerZoom(registry);
     registerLauncher(registry);
     registerTwoBarrel(registry);
+    registerPistol(registry);
+    registerPump(registry);
     registerGadgets(registry);
     registerControls(registry);
     registerCustomisation(registry);

@@ -166,6 +166,28 @@ ATLASES = [
         Sprite("hr_latch", (0.16, 0.16)),
         Sprite("icon", (1.8, 0.9)),
     ]),
+    # The self-loading pistol and the pump-action shotgun: every part centred on its place in the
+    # frame's space (the hammer and triggers on their pins).
+    Atlas("pistol", 200, [
+        Sprite("pt_frame", (2.76, 1.72), (0.5, 0.5), (-0.02, -0.76)),
+        Sprite("pt_slide", (2.62, 0.46), (0.5, 0.5), (0.15, 0.23)),
+        Sprite("pt_barrel", (1.9, 0.26), (0.5, 0.5), (0.47, 0.21)),
+        Sprite("pt_hammer", (0.3, 0.42), (0.2 / 0.3, 0.08 / 0.42), (-1.12, 0.08)),
+        Sprite("pt_trigger", (0.14, 0.3), (0.06 / 0.14, 0.28 / 0.3), (-0.02, -0.2)),
+        Sprite("pt_magazine", (0.66, 1.46), (0.5, 0.5), (-0.97, -0.93)),
+        Sprite("pt_case", (0.22, 0.12)),
+        Sprite("icon", (1.8, 0.9)),
+    ]),
+    Atlas("pump", 200, [
+        Sprite("sg_stock", (2.2, 0.94), (0.5, 0.5), (-1.54, -0.29)),
+        Sprite("sg_receiver", (1.3, 0.77), (0.5, 0.5), (0.13, -0.165)),
+        Sprite("sg_trigger", (0.13, 0.28), (0.06 / 0.13, 0.26 / 0.28), (-0.12, -0.22)),
+        Sprite("sg_barrel", (2.76, 0.24), (0.5, 0.5), (2.06, 0.12)),
+        Sprite("sg_tube", (2.38, 0.24), (0.5, 0.5), (1.87, -0.08)),
+        Sprite("sg_pump", (1.08, 0.32), (0.5, 0.5), (1.4, -0.1)),
+        Sprite("sg_shell", (0.54, 0.18)),
+        Sprite("icon", (1.8, 0.9)),
+    ]),
     # The background has a sheet of its own at a quarter of the guns' density: it is the
     # largest texture by far, its soft wall loses little at 50 px a unit, and it is opaque all
     # over, so it is drawn without blending. It reaches from the world origin as far as the

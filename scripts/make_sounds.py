@@ -156,6 +156,37 @@ def other_guns():
     write("stock_slide.wav", mix(gain(stock, 0.5), delay(clack, 0.2)))
 
 
+def pistol_and_pump():
+    """The self-loading pistol and the pump-action shotgun."""
+    rng = random.Random(2411)
+
+    # The pistol: a sharp 9 mm crack with a short body, the slide slamming home, the magazine's
+    # catch letting go and a full one clicking in.
+    crack = decay(highpass(noise(0.04, rng), 3500), 0.003)
+    body = decay(lowpass(noise(0.7, rng), 2600), 0.05)
+    tail = decay(lowpass(noise(0.8, rng), 600), 0.18)
+    write("pistol_fire.wav", mix(gain(crack, 0.9), body, gain(tail, 0.5), gain(tone(160, 0.25, 0.04, sweep=-1.0), 0.6)))
+    slam = mix(click(rng, 0.012, 2400), gain(ring([(1900, 0.6), (3300, 0.35), (5200, 0.2)], 0.2, 0.035), 0.7))
+    write("slide_release.wav", mix(gain(decay(lowpass(highpass(noise(0.06, rng), 800), 4000), 0.02, attack=0.01), 0.5), delay(slam, 0.04)))
+    write("magazine_out.wav", mix(click(rng, 0.008, 3000), delay(gain(decay(lowpass(highpass(noise(0.12, rng), 600), 3000), 0.05, attack=0.02), 0.5), 0.02)))
+    seat = mix(click(rng, 0.01, 1800), gain(ring([(1400, 0.6), (2500, 0.35)], 0.15, 0.03), 0.6))
+    write("magazine_in.wav", mix(gain(decay(lowpass(highpass(noise(0.1, rng), 700), 3500), 0.04, attack=0.03), 0.5), delay(seat, 0.07)))
+
+    # The shotgun: a deep 12-bore boom, the pump's rack back (bolt unlocking, hull out) and home
+    # (the next shell chambered), and a shell pressed through the loading port into the tube.
+    boom = mix(gain(decay(highpass(noise(0.05, rng), 2500), 0.005), 0.7),
+               decay(lowpass(noise(1.4, rng), 1400), 0.13),
+               gain(decay(lowpass(noise(1.4, rng), 220), 0.45), 1.1),
+               gain(tone(62, 0.8, 0.14, sweep=-0.7), 1.0))
+    write("shotgun_fire.wav", boom)
+    rack = decay(lowpass(highpass(noise(0.14, rng), 500), 3200), 0.06, attack=0.02)
+    clunk = mix(click(rng, 0.014, 1600), gain(ring([(1200, 0.6), (2100, 0.4), (3400, 0.2)], 0.18, 0.035), 0.7))
+    write("pump_back.wav", mix(gain(rack, 0.6), delay(clunk, 0.07)))
+    write("pump_forward.wav", mix(gain(rack, 0.5), delay(gain(clunk, 1.1), 0.06), delay(gain(click(rng, 0.008, 2600), 0.5), 0.1)))
+    write("shell_load.wav", mix(gain(decay(lowpass(noise(0.08, rng), 2500), 0.02, attack=0.01), 0.5),
+                                delay(mix(click(rng, 0.01, 1500), gain(tone(420, 0.1, 0.025), 0.4)), 0.05)))
+
+
 def main():
     rng = random.Random(1873)
 
@@ -201,6 +232,7 @@ def main():
     # A soft button tick for the menus.
     write("ui_tick.wav", decay(tone(1800, 0.05, 0.008), 0.008))
     other_guns()
+    pistol_and_pump()
     return 0
 
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+
+#include "engine/app/android_bridge.hpp"
 
 #ifndef QUINDREL_PACKAGE_ID
 #define QUINDREL_PACKAGE_ID "com.quindrel.guns"
@@ -146,6 +149,28 @@ bool Application::offerFile(const std::string& path, std::string_view mimeType,
         log("offering " + path + " failed: " + e.what(), LogLevel::Warning);
         return false;
     }
+}
+
+bool Application::vibrate(int milliseconds) {
+    milliseconds = std::max(milliseconds, 0);
+    try {
+        if (onDevice_) {
+            if (auto* bridge = engine_.findService<AndroidBridge>()) {
+                JavaObject activity = bridge->hostActivity();
+                if (!activity) throw JavaError("no host activity");
+                bridge->call(activity, "vibrate", {milliseconds});
+                return true;
+            }
+        } else if (vibrator_) {
+            return vibrator_(milliseconds);
+        }
+    } catch (const std::exception& e) {
+        engine_.log(std::string("cannot vibrate: ") + e.what(), LogLevel::Warning);
+        return false;
+    }
+    if (!saidCannotVibrate_) engine_.log("this host cannot vibrate", LogLevel::Info);
+    saidCannotVibrate_ = true;
+    return false;
 }
 
 }  // namespace engine

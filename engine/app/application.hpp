@@ -58,6 +58,14 @@ class Application : public Service {
     /// (a desktop window, a headless run) or it failed. Never throws.
     bool offerFile(const std::string& path, std::string_view mimeType, std::string_view text);
 
+    /// How a host that is no phone vibrates (a browser's navigator.vibrate); false when it could
+    /// not.
+    using Vibrator = std::function<bool(int milliseconds)>;
+    void setVibrator(Vibrator vibrator) { vibrator_ = std::move(vibrator); }
+    /// A short vibration: on a phone the host activity's `vibrate` (traced as an `android` call),
+    /// elsewhere the host's vibrator. A host with neither says once that it cannot. Never throws.
+    bool vibrate(int milliseconds);
+
   private:
     Engine& engine_;
     std::string dataPath_;
@@ -65,6 +73,8 @@ class Application : public Service {
     bool quitRequested_ = false;
     std::unique_ptr<UrlOpener> opener_;
     FileOffer fileOffer_;
+    Vibrator vibrator_;
+    bool saidCannotVibrate_ = false;
 };
 
 }  // namespace engine

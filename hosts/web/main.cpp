@@ -241,6 +241,7 @@ int main(int argc, char** argv) {
         app.setFileOffer([](const std::string& path, std::string_view mime, std::string_view text) {
             return web::offerFile(path, std::string(mime), std::string(text));
         });
+        app.setVibrator([](int milliseconds) { return web::vibrate(milliseconds); });
         h.renderer = std::make_unique<engine::GlRenderer>(h.engine);
         h.engine.setService(std::make_unique<engine::ScreenCapture>(
             h.engine, std::make_unique<RendererFrameSource>(h.renderer)));

@@ -35,6 +35,9 @@ EM_JS(int, page_offer_file, (const char* path, const char* mime, const char* tex
     return Module.quindrelPage.offerFile(UTF8ToString(path), UTF8ToString(mime),
                                          UTF8ToString(text)) ? 1 : 0;
 });
+EM_JS(int, page_vibrate, (int milliseconds), {
+    return Module.quindrelPage.vibrate(milliseconds) ? 1 : 0;
+});
 EM_JS(void, page_show_error, (const char* why), {
     Module.quindrelPage.showError(UTF8ToString(why));
 });
@@ -43,6 +46,10 @@ EM_JS(void, page_show_error, (const char* why), {
 }  // namespace
 
 namespace web {
+
+bool vibrate(int milliseconds) {
+    return page_vibrate(milliseconds) != 0;
+}
 
 CanvasSize canvasSize() {
     return {page_canvas_width(), page_canvas_height()};

@@ -48,4 +48,7 @@ void showError(const std::string& why);
 /// one that takes files, a download otherwise. False when the file cannot be read.
 bool offerFile(const std::string& path, const std::string& mimeType, const std::string& text);
 
+/// A short vibration through navigator.vibrate; false where the browser has none.
+bool vibrate(int milliseconds);
+
 }  // namespace web

@@ -249,7 +249,9 @@ TEST(Customisation, TheLongGunsChoicesShowInTheirScenesAndSurviveARestart) {
         {gametest::kLauncher, "launcher", "stock camo", "launcher gun/receiver", "stock camo3", 1},
         {gametest::kTwoBarrel, "two_barrel", "stock camo", "parts/stock", "stock camo4", 2},
         {gametest::kCarbine, "carbine", "stock camo", "parts/stock", "stock camo5", 3},
-        {gametest::kHunter, "hunter", "grip camo", "parts/grip", "grip camo6", 1}};
+        {gametest::kHunter, "hunter", "grip camo", "parts/grip", "grip camo6", 1},
+        {gametest::kPistol, "pistol", "grip camo", "parts/frame", "grip camo7", 2},
+        {gametest::kPump, "pump", "stock camo", "parts/stock", "stock camo8", 3}};
     testsupport::TempDir dir;
     auto file = dir.path / "settings.db";
     auto sqlite = [&](engine::Engine& e) {

@@ -132,7 +132,10 @@ TEST(Layout, TheNewerGunsTouchablePartsShowClearOfTheControls) {
           {"camera options", "launcher ammo/grenade"}}},
         {gametest::kTwoBarrel,
          0,
-         {{main, "parts"}, {main, "parts/hinge/bullet1"}, {main, "parts/hinge/bullet2"}}},
+         {{main, "parts"},
+          {main, "tag:ok"},
+          {main, "parts/hinge/bullet1"},
+          {main, "parts/hinge/bullet2"}}},
         {gametest::kCarbine,
          8,
          {{main, "tag:ok"},
@@ -140,6 +143,8 @@ TEST(Layout, TheNewerGunsTouchablePartsShowClearOfTheControls) {
           {main, "parts/gun light"},
           {main, "parts/loading gate"}}},
         {gametest::kHunter, 6, {{main, "tag:ok"}, {main, "tag:rep"}, {main, "parts/stock"}}},
+        {gametest::kPistol, 8, {{main, "tag:ok"}, {main, "tag:rep"}, {main, "parts/slide"}}},
+        {gametest::kPump, 6, {{main, "tag:ok"}, {main, "parts/pump"}, {main, "parts/loose shell"}}},
     };
     for (const Gun& gun : guns)
         for (const Screen& screen : kScreens) {

@@ -31,6 +31,8 @@ constexpr int kLauncher = 3;   // loaded and fired by touch; a pump moves its bo
 constexpr int kTwoBarrel = 4;  // two cartridges taken out and put back by touch
 constexpr int kCarbine = 5;    // a gun light and a loading gate
 constexpr int kHunter = 6;     // a sliding stock that comes out at the start
+constexpr int kPistol = 7;     // a slide that locks back after the last round, a magazine
+constexpr int kPump = 8;       // a pump that chambers each shell, a loading port
 
 class GunScene {
   public:

@@ -227,21 +227,16 @@ TEST(Launcher, WithoutTheAmmunitionObjectItStillLoadsAndFires) {
         << "one warning at the start, nothing every frame: " << s.logs();
 }
 
-TEST(Launcher, RevolverButtonsAreLeftOutOfTheNonRevolverScenes) {
+TEST(Launcher, RevolverButtonsAreLeftOut) {
     // The controller is there for its shared fields; its fire and reload would shoot a revolver
-    // round and refill the count, so neither button can be pressed in these scenes.
-    for (int scene : {gametest::kLauncher, gametest::kTwoBarrel}) {
-        GunScene s(scene,
-                   "30 click Canvas/status/fire button\n40 click Canvas/status/reload button\n");
-        s.run(300);
-        EXPECT_FALSE(s.e.findWithTag("ok")->getComponent<engine::Collider>())
-            << "nothing to touch: " << scene;
-        const int count = quindrel::Prebacaj::countt;
-        EXPECT_EQ(count, scene == gametest::kLauncher ? 1 : 2) << scene;
-        EXPECT_TRUE(s.events("clip", "parts").empty()) << scene;
-        EXPECT_TRUE(s.events("sound", "sounds/fire").empty()) << scene;
-        EXPECT_TRUE(s.events("sound", "sounds/hammerAttackSound").empty()) << scene;
-        EXPECT_FALSE(s.e.findWithTag("ok")->getComponent<quindrel::Prebacaj>()->reloading())
-            << scene;
-    }
+    // round and refill the count, so neither button can be pressed in this scene.
+    GunScene s(kLauncher,
+               "30 click Canvas/status/fire button\n40 click Canvas/status/reload button\n");
+    s.run(300);
+    EXPECT_FALSE(s.e.findWithTag("ok")->getComponent<engine::Collider>()) << "nothing to touch";
+    EXPECT_EQ(quindrel::Prebacaj::countt, 1);
+    EXPECT_TRUE(s.events("clip", "parts").empty());
+    EXPECT_TRUE(s.events("sound", "sounds/fire").empty());
+    EXPECT_TRUE(s.events("sound", "sounds/hammerAttackSound").empty());
+    EXPECT_FALSE(s.e.findWithTag("ok")->getComponent<quindrel::Prebacaj>()->reloading());
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/gun_scene.hpp"
 #include "weapons/revolver/prebacaj.hpp"
+#include "weapons/two_barrel/two_barrel_fire.hpp"
 #include "weapons/two_barrel/two_barrel_gun.hpp"
 
 using gametest::GunScene;
@@ -165,18 +166,111 @@ TEST(TwoBarrel, ACartridgeWithoutItsClipsStillComesBackAndCounts) {
     EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }
 
-TEST(StandInController, AShakeWithShakeToFireOnFiresNoRevolverShotInTheLauncherOrTheTwoBarrelGun) {
-    for (int scene : {gametest::kLauncher, gametest::kTwoBarrel}) {
-        gametest::GunScene s(scene,
-                             "10 set Canvas/menu/Shake true\n30 accel 0 6 0\n31 accel 0 -1 0\n"
-                             "60 accel 0 9 0\n61 accel 0 -1 0\n");
-        s.run(5);
-        const int rounds = quindrel::Prebacaj::countt;
-        s.run(80);
-        EXPECT_TRUE(quindrel::Prebacaj::shake) << "scene " << scene;
-        EXPECT_EQ(quindrel::Prebacaj::countt, rounds)
-            << "scene " << scene << ": the count is the gun's";
-        EXPECT_TRUE(s.shots().empty()) << "scene " << scene;
-        EXPECT_FALSE(s.errorsLogged()) << "scene " << scene << "\n" << s.logs();
-    }
+TEST(StandInController, AShakeWithShakeToFireOnFiresNoRevolverShotInTheLauncher) {
+    gametest::GunScene s(gametest::kLauncher,
+                         "10 set Canvas/menu/Shake true\n30 accel 0 6 0\n31 accel 0 -1 0\n"
+                         "60 accel 0 9 0\n61 accel 0 -1 0\n");
+    s.run(5);
+    const int rounds = quindrel::Prebacaj::countt;
+    s.run(80);
+    EXPECT_TRUE(quindrel::Prebacaj::shake);
+    EXPECT_EQ(quindrel::Prebacaj::countt, rounds) << "the count is the launcher's";
+    EXPECT_TRUE(s.shots().empty());
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+// Firing: the trigger (tag "ok") or the fire button fires the upper barrel, then the lower; a
+// fired cartridge stays in until the gun breaks open, which throws its hull clear.
+namespace {
+
+quindrel::TwoBarrelFire& firing(GunScene& s) {
+    return *s.e.findWithTag("ok")->getComponent<quindrel::TwoBarrelFire>();
+}
+Frames hulls(GunScene& s, int barrel) {
+    return s.frames("particles", "parts/hull " + std::to_string(barrel), "action", "play");
+}
+
+}  // namespace
+
+TEST(TwoBarrelFire, TheLoadedBarrelsFireInTurnThenTheTriggerClicks) {
+    GunScene s(kTwoBarrel, "30 tap tag:ok\n60 click Canvas/status/fire button\n90 tap tag:ok\n");
+    s.run(120);
+    EXPECT_EQ(s.shots(), (Frames{30, 61}));
+    EXPECT_EQ(s.frames("sound", "sounds/hammerAttackSound"), Frames{90});
+    EXPECT_EQ(s.frames("particles", "muzzle flash/flash").size(), 2u);
+    EXPECT_TRUE(firing(s).fired(1) && firing(s).fired(2));
+    EXPECT_EQ(s.frames("renderer", "parts/hinge/bullet1/crimp", "enabled", false), Frames{30});
+    EXPECT_EQ(s.frames("renderer", "parts/hinge/bullet2/crimp", "enabled", false), Frames{61});
+    EXPECT_EQ(labels(s), (Texts{"x 1", "x 0"})) << "the label shows the live rounds";
+    EXPECT_TRUE(hulls(s, 1).empty()) << "the hulls stay in the closed gun";
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
+}
+
+TEST(TwoBarrelFire, BreakingOpenThrowsTheSpentHullAndLeavesTheLiveCartridge) {
+    GunScene s(kTwoBarrel,
+               "30 tap tag:ok\n60 tap parts\n70 tap tag:ok\n140 tap parts/hinge/bullet1\n"
+               "180 tap parts\n260 tap tag:ok\n290 tap tag:ok\n");
+    s.runTo(61);
+    EXPECT_EQ(hulls(s, 1), Frames{60});
+    EXPECT_TRUE(hulls(s, 2).empty());
+    EXPECT_FALSE(s.e.find("parts/hinge/bullet1")->child("shell")->activeSelf())
+        << "the fired chamber shows empty";
+    s.runTo(130);
+    EXPECT_EQ(s.shots(), Frames{30}) << "the open gun does not fire";
+    EXPECT_EQ(plays(s, kB1, "bullet1 in"), Frames{120}) << "a fresh cartridge at the breech";
+    EXPECT_TRUE(plays(s, kB2, "bullet2 eject").empty()) << "the live one stays in";
+    EXPECT_EQ(labels(s), (Texts{"x 1", "x 1"})) << "the hull is not counted off twice";
+    s.run(200);
+    EXPECT_EQ(labels(s), (Texts{"x 1", "x 1", "x 2", "x 1", "x 0"}));
+    EXPECT_EQ(s.shots(), (Frames{30, 260, 290}));
+}
+
+TEST(TwoBarrelFire, ClosingWithTheFreshCartridgeStillInHandPushesItHome) {
+    GunScene s(kTwoBarrel, "30 tap tag:ok\n60 tap parts\n140 tap parts\n200 tap tag:ok\n");
+    s.runTo(190);
+    EXPECT_EQ(plays(s, "parts", "cev close"), Frames{140 + 18});
+    EXPECT_EQ(quindrel::Prebacaj::countt, 2);
+    s.runTo(240);
+    EXPECT_EQ(s.shots(), (Frames{30, 200}));
+    EXPECT_TRUE(firing(s).fired(1)) << "the fresh cartridge fires first again";
+    EXPECT_FALSE(firing(s).fired(2));
+}
+
+TEST(TwoBarrelFire, BreakingOpenDuringTheRecoilLeavesTheGunAtRestAndOpen) {
+    GunScene s(kTwoBarrel, "30 tap tag:ok\n33 tap parts\n");
+    s.run(90);
+    EXPECT_EQ(plays(s, "parts", "cev open"), Frames{33});
+    EXPECT_EQ(hulls(s, 1), Frames{33});
+    engine::Vec3 at = s.e.find("parts")->transform().localPosition();
+    EXPECT_NEAR(at.x, -0.35f, 1e-4) << "the recoil cut short puts the gun back at rest";
+    EXPECT_NEAR(at.y, 0.7f, 1e-4);
+    EXPECT_TRUE(gun(s).open());
+}
+
+TEST(TwoBarrelFire, WithTheOptionsOpenOrWithoutItsGunNothingFires) {
+    GunScene open(kTwoBarrel, "20 click Canvas/options\n40 tap tag:ok\n");
+    open.run(60);
+    EXPECT_TRUE(open.shots().empty());
+
+    std::string file = GunScene::editedScene(kTwoBarrel, [](auto& doc) {
+        GunScene::componentIn(GunScene::objectIn(doc, "parts/trigger"), "TwoBarrelFire")
+            .erase("gun");
+    });
+    GunScene lacking(-1, "20 tap tag:ok\n40 click Canvas/status/fire button\n");
+    lacking.e.loadSceneFile(file);
+    lacking.run(60);
+    EXPECT_TRUE(lacking.shots().empty());
+    EXPECT_EQ(lacking.events("log").size(), 1u) << lacking.logs();
+}
+
+TEST(TwoBarrelFire, AHullThrownForABarrelTheGunHasNotChangesNothing) {
+    GunScene s(kTwoBarrel, "30 tap parts\n");
+    s.run(40);
+    ASSERT_TRUE(gun(s).open());
+    for (int barrel : {0, 3, -1}) gun(s).throwSpent(barrel);
+    s.run(80);
+    EXPECT_TRUE(plays(s, kB1, "bullet1 eject").empty());
+    EXPECT_TRUE(plays(s, kB2, "bullet2 eject").empty());
+    EXPECT_EQ(quindrel::Prebacaj::countt, 2);
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }

@@ -42,6 +42,40 @@ async function tap(page, path) {
 
 const canvasShot = (page) => page.locator("#canvas").screenshot();
 
+describe("the pistol and the pump-action shotgun in a phone's browser", () => {
+  test("the pistol fires, and with the vibration option on each shot vibrates the phone", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=7");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 8" });
+    await tap(page, "Canvas/options");
+    await page.waitForTimeout(600); // the menu slides in
+    await tap(page, "Canvas/menu/Vibration");
+    await traced(page, { event: "control", object: "Canvas/menu/Vibration", value: true });
+    await tap(page, "Canvas/options");
+    await page.waitForTimeout(600);
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 7" });
+    await traced(page, { event: "particles", object: "parts/cases", action: "play" });
+    assert.deepEqual(await page.evaluate(() => window.quindrel.vibrations), [60]);
+    await context.close();
+  });
+
+  test("the shotgun fires once, clicks until the pump has run, and throws the hull out", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=8");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "text", object: "Canvas/status/Text", text: "x 5" });
+    await page.waitForTimeout(400);
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/hammerAttackSound" });
+    await tap(page, "parts/pump");
+    await traced(page, { event: "particles", object: "parts/hulls", action: "play" });
+    assert.deepEqual(await page.evaluate(() => window.quindrel.vibrations), [], "vibration is off");
+    assert.deepEqual(await page.evaluate(() => window.quindrel.log.filter((l) => /error/i.test(l))), []);
+    await context.close();
+  });
+});
+
 describe("a revolver in a phone's browser", () => {
   test("draws at the screen's density, fires on a touch of the trigger and counts the rounds down", async () => {
     const context = await phone(browser);

@@ -88,6 +88,7 @@ Routine Launcher::Fire() {
         engine::mainCamera(e)->gameObject().getComponent<engine::Animation>();
     view->state("LauncherFire").setSpeed(1 / prebacaj->sliderValue());
     view->play("LauncherFire");
+    prebacaj->vibrateForShot();
     if (clone) {
         engine::Animation& shell = animationOf(*clone);
         shell.state("ammo fire").setSpeed(1 / prebacaj->sliderValue());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/application.hpp"
 #include "engine/app/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -145,12 +146,29 @@ void Prebacaj::DisableTouch(bool setBool) {
 }
 
 void Prebacaj::PlayAnimationFire() {
-    float v = sliderValue();
     if (countt <= 0) {
         hammerAttackSound->play();
         return;
     }
-    std::string fire = ImePuske + " fire";
+    playShot(ImePuske + " fire");
+    showBullet(static_cast<std::size_t>(countt - 1), false);
+    if (!ammo) countt = countt - 1;
+    showCount();
+}
+
+void Prebacaj::showCount() {
+    text->setText("x " + std::to_string(countt));
+    // The last round gone: the label warns and the reload button lights until a reload; the
+    // reload clip's RRbulletsOn gives the label its white back.
+    if (countt == 0) {
+        text->setColor(kEmptyColour);
+        if (reloadCue) reloadCue->setActive(true);
+    }
+}
+
+void Prebacaj::playShot(const std::string& fire) {
+    ++shotCount;
+    float v = sliderValue();
     anim->state(fire).setSpeed(1 / v);
     if (anim->isPlaying()) {
         anim->stop();
@@ -164,15 +182,12 @@ void Prebacaj::PlayAnimationFire() {
         smokeParticle->playbackSpeed = 1 / v + 1 / v;
         smokeParticle->play();
     }
-    showBullet(static_cast<std::size_t>(countt - 1), false);
-    if (!ammo) countt = countt - 1;
-    text->setText("x " + std::to_string(countt));
-    // The last round gone: the label warns and the reload button lights until a reload; the
-    // reload clip's RRbulletsOn gives the label its white back.
-    if (countt == 0) {
-        text->setColor(kEmptyColour);
-        if (reloadCue) reloadCue->setActive(true);
-    }
+    vibrateForShot();
+}
+
+void Prebacaj::vibrateForShot() {
+    if (vibrate)
+        if (auto* app = engine().findService<engine::Application>()) app->vibrate(kShotVibration);
 }
 
 void Prebacaj::showBullet(std::size_t i, bool on) {

@@ -63,6 +63,13 @@ class Prebacaj : public engine::ScriptComponent {
     bool smokeOn() const { return smoke; }
     bool vibrateOn() const { return vibrate; }
     bool reloading() const { return disableReload; }
+    /// A shot's short vibration, when the vibration option is on (the other weapons' shots too).
+    void vibrateForShot();
+    /// Shots this controller has fired since the scene began, for parts that move with each one.
+    int shots() const { return shotCount; }
+
+    /// How long a shot vibrates the phone while the vibration option is on, in milliseconds.
+    static constexpr int kShotVibration = 60;
 
   protected:
     void onStart() override;
@@ -70,7 +77,11 @@ class Prebacaj : public engine::ScriptComponent {
     void onDisable() override;
     void onDestroy() override;
 
-  private:
+    /// A shot's show: the fire clip on the parts, the fire sound, the flash, the smoke when it is
+    /// on and a short vibration when that is on, all at the slow-motion speed.
+    void playShot(const std::string& fireClip);
+    /// Writes `countt` on the label; at 0 the label warns and the reload button lights.
+    void showCount();
     /// The sprite renderer of round indicator i, switched on or off; empty entries are skipped.
     void showBullet(std::size_t i, bool on);
     /// What the input block falls back to when a hammer movement or a reload ends: still on
@@ -78,24 +89,27 @@ class Prebacaj : public engine::ScriptComponent {
     bool blockAfterMovement() const { return menuOpen || disableReload; }
 
     engine::Ref<engine::Animation> anim;
+    engine::Ref<engine::Text> text;
+    engine::Ref<engine::AudioSource> hammerAttackSound;
+    engine::Ref<engine::ParticleEmitter> flashParticle;
+    bool disableReload = false;
+    /// Lit round the reload button while the gun is empty; optional ("cue" under the button).
+    engine::Ref<engine::GameObject> reloadCue;
+
+  private:
+    int shotCount = 0;
     float counter = 0;
     engine::Ref<engine::Animator> lrc1_bure;
     bool smoke = true;
     bool vibrate = false;
-    bool disableReload = false;
     /// A shot passed the gate and waits for the hammer: a reload asked for now waits for it.
     bool shotUnderWay = false;
     bool reloadAsked = false;
     engine::Ref<engine::AudioSource> hammerCockSound;
-    engine::Ref<engine::AudioSource> hammerAttackSound;
     engine::Ref<engine::AudioSource> fireSound;
     engine::Ref<engine::ParticleEmitter> smokeParticle;
-    engine::Ref<engine::ParticleEmitter> flashParticle;
     engine::Ref<engine::Toggle> toogleAmmo, toogleScreen, toogleSmoke, toogleVibrate, toogleShake;
-    engine::Ref<engine::Text> text;
     engine::Ref<engine::GameObject> rep;
-    /// Lit round the reload button while the gun is empty; optional ("cue" under the button).
-    engine::Ref<engine::GameObject> reloadCue;
     float hammerRotation = 35;
     /// The cocked hammer against the gun it sits in (its rest is the identity there).
     engine::Quat HammerEndRot{1, 0, 0, 0};

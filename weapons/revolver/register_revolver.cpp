@@ -11,26 +11,7 @@
 namespace quindrel {
 
 void registerRevolver(engine::Registry& r) {
-    r.add<Prebacaj>()
-        .field("delayedTimeMain", &Prebacaj::delayedTimeMain)
-        .field("Count", &Prebacaj::Count)
-        .field("ImePuske", &Prebacaj::ImePuske)
-        .field("animTime", &Prebacaj::animTime)
-        .field("kEraseAccelerationThreshold", &Prebacaj::kEraseAccelerationThreshold)
-        .op("RevolverShoot", &Prebacaj::RevolverShoot)
-        .op("PlayAnimationFire", &Prebacaj::PlayAnimationFire)
-        .op("SetTime", &Prebacaj::SetTime)
-        .op("SetOptionAmmo", &Prebacaj::SetOptionAmmo)
-        .op("SetOptionSmoke", &Prebacaj::SetOptionSmoke)
-        .op("setScreenOrientation", &Prebacaj::setScreenOrientation)
-        .op("SetOptionVibrate", &Prebacaj::SetOptionVibrate)
-        .op("SetOptionShake", &Prebacaj::SetOptionShake)
-        .op("DisableTouch", &Prebacaj::DisableTouch)
-        .op("EjectBarrell", &Prebacaj::EjectBarrell)
-        .op("CallResetRevolverBullets", &Prebacaj::CallResetRevolverBullets)
-        .op("RRBullets", &Prebacaj::RRBullets)
-        .op("FireClick", &Prebacaj::FireClick)
-        .op("CookHammer", &Prebacaj::CookHammer);
+    addController<Prebacaj>(r);
     r.add<rotateOk>()
         .field("isRotateType", &rotateOk::isRotateType)
         .field("animationValue", &rotateOk::animationValue)

@@ -1,5 +1,7 @@
 #include "weapons/two_barrel/register_two_barrel.hpp"
 
+#include "weapons/revolver/register_revolver.hpp"
+#include "weapons/two_barrel/two_barrel_fire.hpp"
 #include "weapons/two_barrel/two_barrel_gun.hpp"
 
 namespace quindrel {
@@ -16,6 +18,12 @@ void registerTwoBarrel(engine::Registry& r) {
         .op("myWait", &SpecialGun::myWait)
         .op("CreateBullet1", &SpecialGun::CreateBullet1)
         .op("CreateBullet2", &SpecialGun::CreateBullet2);
+    addController<TwoBarrelFire>(r)
+        .field("gun", &TwoBarrelFire::gun)
+        .field("muzzle1", &TwoBarrelFire::muzzle1)
+        .field("muzzle2", &TwoBarrelFire::muzzle2)
+        .field("hull1", &TwoBarrelFire::hull1)
+        .field("hull2", &TwoBarrelFire::hull2);
 }
 
 }  // namespace quindrel

@@ -63,6 +63,16 @@ void SpecialGun::touchCartridge(int cartridge) {
     ejected = !ejected;
 }
 
+void SpecialGun::throwSpent(int cartridge) {
+    if (cartridge != 1 && cartridge != 2) return;
+    if (!isOpen || isClosing || (cartridge == 1 ? ejected1 : ejected2)) return;
+    if (!(cartridge == 1 ? isFinished1 : isFinished2)) return;
+    (cartridge == 1 ? spent1 : spent2) = true;
+    if (engine::Ref<engine::GameObject> shell = cartridge == 1 ? shell1 : shell2)
+        shell->setActive(false);
+    touchCartridge(cartridge);
+}
+
 void SpecialGun::load(int cartridge) {
     setCount(Prebacaj::countt + 1);
     const std::string name = "bullet" + std::to_string(cartridge);
@@ -126,10 +136,12 @@ Routine SpecialGun::CreateBullet2() {
 Routine SpecialGun::freshCartridge(int cartridge) {
     bool& finished = cartridge == 1 ? isFinished1 : isFinished2;
     engine::Ref<engine::GameObject> shell = cartridge == 1 ? shell1 : shell2;
+    bool& spent = cartridge == 1 ? spent1 : spent2;
     finished = false;
     co_await engine::waitSeconds(0.8);
     if (shell) shell->setActive(false);
-    setCount(Prebacaj::countt - 1);
+    setCount(Prebacaj::countt - (spent ? 0 : 1));
+    spent = false;
     co_await engine::waitSeconds(0.2);
     if (shell) shell->setActive(true);
     if (engine::Ref<engine::GameObject> zrno = cartridge == 1 ? zrno1 : zrno2)

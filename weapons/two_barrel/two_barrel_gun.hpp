@@ -36,6 +36,13 @@ class SpecialGun : public engine::ScriptComponent {
     bool out(int cartridge) const { return cartridge == 1 ? ejected1 : ejected2; }
     bool locked() const { return !delay; }
 
+    /// The barrels open on a fired cartridge: its hull is thrown clear, the chamber shows empty
+    /// and a fresh cartridge comes to the breech as after a touch. The hull was counted off
+    /// when it fired, so it is not counted off again.
+    void throwSpent(int cartridge);
+    /// Sets the count of live cartridges in the gun and writes it on the label.
+    void setCount(int count);
+
   protected:
     void onStart() override;
     void onTick() override;
@@ -46,7 +53,6 @@ class SpecialGun : public engine::ScriptComponent {
     /// Puts a cartridge that is out back into its barrel and counts it.
     void load(int cartridge);
     engine::Routine freshCartridge(int cartridge);
-    void setCount(int count);
     /// Plays a clip of an object's animation player; one the scene lacks is skipped, so that a
     /// cartridge's routine always ends.
     void play(const engine::Ref<engine::GameObject>& object, const std::string& clip);
@@ -61,6 +67,9 @@ class SpecialGun : public engine::ScriptComponent {
     bool ejected2 = false;
     bool isFinished1 = true;
     bool isFinished2 = true;
+    /// The cartridge taken out is a fired one, already off the count.
+    bool spent1 = false;
+    bool spent2 = false;
     /// The closing sequence runs: the cartridges and the gun take no touch until it has closed.
     bool isClosing = false;
 };

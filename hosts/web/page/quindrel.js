@@ -14,7 +14,7 @@
 
   // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0, offered: [],
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0, offered: [], vibrations: [],
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
     pointOf(path) {
       if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
@@ -230,6 +230,11 @@
     openTab(url) { window.open(url, "_blank", "noopener"); },
     // A screenshot the game wrote: the share sheet where it takes files (it may refuse outside a
     // touch's own event: then the file downloads), a download otherwise.
+    // A shot with the vibration option on; false where the browser has no vibration.
+    vibrate(ms) {
+      hook.vibrations.push(ms);
+      try { return typeof navigator.vibrate === "function" && navigator.vibrate(ms); } catch (e) { return false; }
+    },
     offerFile(path, mime, text) {
       let bytes;
       try { bytes = Module.FS.readFile(path); } catch (e) { return false; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/recording_bridge.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/trace_query.hpp"
 
@@ -144,6 +145,36 @@ TEST_F(AppFixture, QuitIsRequestedAndTraced) {
     EXPECT_TRUE(app->quitRequested());
     EXPECT_TRUE(testsupport::traced(eng.trace().lines(), {R"("event":"quit","object":null})"}));
     EXPECT_EQ(app->packageIdentifier(), QUINDREL_PACKAGE_ID) << "the build setting reaches the app";
+}
+
+TEST_F(AppFixture, VibrationGoesToThePhoneOrTheHostAndAHostWithoutOneSaysSoOnce) {
+    // Off a phone, without a vibrator: nothing vibrates and one line says why, however often.
+    EXPECT_FALSE(app->vibrate(60));
+    EXPECT_FALSE(app->vibrate(60));
+    EXPECT_EQ(testsupport::eventLines(eng.trace().lines(), "log").size(), 1u);
+
+    std::vector<int> asked;
+    app->setVibrator([&](int ms) {
+        asked.push_back(ms);
+        return true;
+    });
+    EXPECT_TRUE(app->vibrate(60));
+    EXPECT_TRUE(app->vibrate(-5)) << "a negative time is no time";
+    EXPECT_EQ(asked, (std::vector<int>{60, 0}));
+
+    // On a phone: the host activity's vibrate, through the bridge; a host without an activity is
+    // a warning, not an error.
+    auto& bridge =
+        eng.setService<engine::AndroidBridge>(std::make_unique<engine::RecordingBridge>(eng));
+    app->setOnDevice(true);
+    EXPECT_TRUE(app->vibrate(60));
+    EXPECT_TRUE(testsupport::traced(
+        eng.trace().lines(), {R"("event":"android")", R"("call":"call")", R"("vibrate",60])"}));
+    EXPECT_EQ(asked.size(), 2u) << "the host's vibrator is not asked on a phone";
+    static_cast<engine::RecordingBridge&>(bridge).setHostActivity({});
+    EXPECT_FALSE(app->vibrate(60));
+    EXPECT_TRUE(
+        testsupport::traced(eng.trace().lines(), {R"("level":"warning")", "cannot vibrate"}));
 }
 
 }  // namespace

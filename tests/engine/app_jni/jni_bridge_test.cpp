@@ -149,6 +149,11 @@ void pluginCalls(AndroidBridge& b) {
            {" Get Quindrel market://details?id=" + kPackage + " ", "Pellomar! "});
 }
 
+// A shot's vibration, as Application::vibrate asks for it on a phone.
+void shotVibration(AndroidBridge& b) {
+    b.call(b.hostActivity(), "vibrate", {60});
+}
+
 // The rate and more-games prompts' links, through the application's link service.
 void storeLinks(AndroidBridge& b) {
     engine::Engine eng;
@@ -252,6 +257,11 @@ std::vector<Scenario> scenarios() {
           "intent.action.SEND typ=text/plain extras={android.intent.extra.SUBJECT=Pellomar! , "
           "android.intent.extra.TEXT= Get Quindrel market://details?id=" +
               kPackage + " }}}}"}},
+        {"a shot's vibration",
+         shotVibration,
+         nullptr,
+         {kPlayer + ".vibrate(60)", "  android.os.Vibrator.vibrate(60)"},
+         {}},
         {"store links",
          storeLinks,
          nullptr,

@@ -4,6 +4,7 @@ import android.app.AlertDialog;
 import android.content.ActivityNotFoundException;
 import android.content.Intent;
 import android.os.Bundle;
+import android.os.Vibrator;
 import android.widget.Toast;
 import org.libsdl.app.SDLActivity;
 
@@ -52,6 +53,15 @@ public class QuindrelActivity extends SDLActivity {
                                 .setMessage(message)
                                 .setPositiveButton("OK", null)
                                 .show());
+    }
+
+    /**
+     * A short vibration, for a shot while the vibration option is on. Needs the permission
+     * android.permission.VIBRATE in the manifest; a phone without a vibrator ignores it.
+     */
+    public void vibrate(int milliseconds) {
+        Vibrator vibrator = (Vibrator) getSystemService(VIBRATOR_SERVICE);
+        if (vibrator != null && vibrator.hasVibrator()) vibrator.vibrate(milliseconds);
     }
 
     /** Opens the share sheet with the message as the shared text and the subject. */

@@ -18,6 +18,11 @@ public class Activity extends Context {
     }
 
     @Override
+    public Object getSystemService(String name) {
+        return VIBRATOR_SERVICE.equals(name) ? new android.os.Vibrator() : null;
+    }
+
+    @Override
     public void startActivity(Intent intent) {
         Calls.record(this, "startActivity", intent);
         String scheme = intent.getData() == null ? null : intent.getData().getScheme();

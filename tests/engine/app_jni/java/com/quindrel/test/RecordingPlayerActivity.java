@@ -43,4 +43,10 @@ public class RecordingPlayerActivity extends QuindrelActivity {
         Calls.record(this, "openShareIntent", message, subject);
         super.openShareIntent(message, subject);
     }
+
+    @Override
+    public void vibrate(int milliseconds) {
+        Calls.record(this, "vibrate", milliseconds);
+        super.vibrate(milliseconds);
+    }
 }
