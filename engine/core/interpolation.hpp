@@ -2,7 +2,8 @@
 // is set at t clamped to [0, 1], and the routine ends on the frame after t reached 1.
 #pragma once
 
-#include <functional>
+#include <algorithm>
+#include <limits>
 
 #include "engine/core/engine.hpp"
 
@@ -18,8 +19,19 @@ inline float stepT(float t, double dt, float rate) {
 }
 
 /// Calls `apply(t)` with t clamped to [0, 1]: first inside the starting call, then once a frame
-/// until t has reached 1; ends on the next frame. A time of 0 or less applies 1 at once.
-Routine interpolate(Engine& engine, float time, std::function<void(float t)> apply);
+/// until t has reached 1; ends on the next frame. A time of 0 or less applies 1 at once. The
+/// callable lives in the routine's own frame: a step costs no type-erased call and a start no
+/// allocation of its own.
+template <class Apply>
+Routine interpolate(Engine& engine, float time, Apply apply) {
+    float t = 0;
+    const float rate = time > 0 ? 1.0f / time : std::numeric_limits<float>::infinity();
+    do {
+        t = stepT(t, engine.deltaTime(), rate);
+        apply(std::clamp(t, 0.0f, 1.0f));
+        co_await nextFrame();
+    } while (t < 1);
+}
 
 /// Moves an object's local position from `from` to `to` in `time` seconds (linear).
 Routine moveLocalPosition(GameObject& object, Vec3 from, Vec3 to, float time);

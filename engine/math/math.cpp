@@ -56,16 +56,6 @@ float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-Quat nlerp(Quat a, Quat b, float t) {
-    t = clamp01(t);
-    if (t >= 1) return b;  // the end value exactly, not a rounding of it
-    if (glm::dot(a, b) < 0) b = -b;
-    Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-           a.z + (b.z - a.z) * t);
-    float len = glm::length(q);
-    return len > 0 ? q / len : identityQuat();
-}
-
 float angleBetween(Quat a, Quat b) {
     float d = std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))));
     return glm::degrees(2.0f * std::acos(d));

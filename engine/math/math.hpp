@@ -1,6 +1,7 @@
 // Math types of the engine (glm) and the few helpers game code needs.
 #pragma once
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -36,12 +37,21 @@ Vec3 quatToEuler(Quat q);
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 float lerp(float a, float b, float t);
 
-/// Normalised linear interpolation of unit quaternions on the shorter arc, t clamped to [0, 1].
-Quat nlerp(Quat a, Quat b, float t);
-
 /// The identity rotation.
 inline Quat identityQuat() {
     return Quat(1, 0, 0, 0);
+}
+
+/// Normalised linear interpolation of unit quaternions on the shorter arc, t clamped to [0, 1].
+/// Inline: every turning part calls it once a frame.
+inline Quat nlerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (t >= 1) return b;  // the end value exactly, not a rounding of it
+    if (glm::dot(a, b) < 0) b = -b;
+    Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+           a.z + (b.z - a.z) * t);
+    float len = glm::length(q);
+    return len > 0 ? q / len : identityQuat();
 }
 
 /// The angle in degrees between two rotations (0 when they are the same attitude).

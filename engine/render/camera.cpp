@@ -86,7 +86,9 @@ Vec4 Camera::orthographicBox() const {
     float a = aspect();
     float grow = fitAspect > 0 && std::isfinite(fitAspect) ? std::max(1.0f, fitAspect / a) : 1.0f;
     float h = 2 * orthographicSize * grow, w = h * a;
-    Vec2 anchor = glm::clamp(viewAnchor, Vec2(0), Vec2(1));
+    const bool turned =
+        a > 1 && std::isfinite(landscapeViewAnchor.x) && std::isfinite(landscapeViewAnchor.y);
+    Vec2 anchor = glm::clamp(turned ? landscapeViewAnchor : viewAnchor, Vec2(0), Vec2(1));
     if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y)) anchor = Vec2(0.5f);
     return {-w * anchor.x, w * (1 - anchor.x), -h * anchor.y, h * (1 - anchor.y)};
 }

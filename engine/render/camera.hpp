@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ class Camera : public Component {
     /// Orthographic: where the camera's position lies on the screen, in fractions of its width
     /// and height from the bottom left; (0.5, 1) keeps what lies below the camera at the top edge.
     Vec2 viewAnchor{0.5f, 0.5f};
+    /// Orthographic: viewAnchor while the screen is wider than it is high; unset (not a number)
+    /// keeps viewAnchor.
+    Vec2 landscapeViewAnchor{std::numeric_limits<float>::quiet_NaN()};
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     float depth = 0;  ///< draw order: lower draws first

@@ -13,6 +13,7 @@ void registerRender(Registry& registry) {
         .field("orthographicSize", &Camera::orthographicSize)
         .field("fitAspect", &Camera::fitAspect)
         .field("viewAnchor", &Camera::viewAnchor)
+        .field("landscapeViewAnchor", &Camera::landscapeViewAnchor)
         .field("nearClipPlane", &Camera::nearClipPlane)
         .field("farClipPlane", &Camera::farClipPlane)
         .field("depth", &Camera::depth)

@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/canvas.hpp"
@@ -53,17 +54,29 @@ RectLayout RectTransform::layout() const {
     return layoutIn(layoutBelow(self.parent(), self.engine()));
 }
 
+bool RectTransform::landscapeScreen() const {
+    Vec2 screen = gameObject().engine().screenSize();
+    return screen.x > screen.y;
+}
+
+Vec2 RectTransform::current(Vec2 upright, Vec2 landscape) const {
+    if (!landscapeScreen()) return upright;
+    return {std::isnan(landscape.x) ? upright.x : landscape.x,
+            std::isnan(landscape.y) ? upright.y : landscape.y};
+}
+
 RectLayout RectTransform::layoutIn(const RectLayout& base) const {
     const GameObject& self = gameObject();
+    const Vec2 anchorMinNow = anchorMin(), anchorMaxNow = anchorMax(), pivotNow = pivot();
     Vec2 s = base.scale;
-    Vec2 anchorLow = base.rect.min() + anchorMin_ * base.rect.size();
-    Vec2 anchorHigh = base.rect.min() + anchorMax_ * base.rect.size();
-    Vec2 size = (anchorHigh - anchorLow) + sizeDelta_ * s;
-    Vec2 offset = anchoredPosition_ + Vec2(self.transform().localPosition());
-    Vec2 pivotAt = anchorLow + (anchorHigh - anchorLow) * pivot_ + offset * s;
+    Vec2 anchorLow = base.rect.min() + anchorMinNow * base.rect.size();
+    Vec2 anchorHigh = base.rect.min() + anchorMaxNow * base.rect.size();
+    Vec2 size = (anchorHigh - anchorLow) + sizeDelta() * s;
+    Vec2 offset = anchoredPosition() + Vec2(self.transform().localPosition());
+    Vec2 pivotAt = anchorLow + (anchorHigh - anchorLow) * pivotNow + offset * s;
     Vec2 localScale = Vec2(self.transform().localScale());
     Vec2 scaled = size * localScale;
-    Vec2 corner = pivotAt - scaled * pivot_;
+    Vec2 corner = pivotAt - scaled * pivotNow;
     // A negative size (mirrored, or a sizeDelta that eats the anchors' region) still covers the
     // area between its edges.
     Vec2 low = glm::min(corner, corner + scaled);
@@ -79,7 +92,7 @@ Vec2 RectTransform::size() const {
     const GameObject& self = gameObject();
     RectLayout base = layoutBelow(self.parent(), self.engine());
     Vec2 s = glm::max(glm::abs(base.scale), Vec2(1e-12f));
-    return (anchorMax_ - anchorMin_) * base.rect.size() / s + sizeDelta_;
+    return (anchorMax() - anchorMin()) * base.rect.size() / s + sizeDelta();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The rectangle of a UI object: anchors in its parent's rectangle, pivot, position and size.
 #pragma once
 
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -45,6 +46,9 @@ struct RectLayout {
 /// The object's transform adds to this, so that animations of it move UI too: its local position
 /// offsets the rect (parent units) and its local scale scales it about the pivot. Rotation is
 /// ignored: screen rects stay axis-aligned.
+/// Each value may have a landscape alternative, used while the screen is wider than it is high (a
+/// control that keeps to one corner upright and to another turned); an axis left unset (not a
+/// number) keeps the upright value. A value set from code holds in both orientations.
 class RectTransform : public Component {
   public:
     static constexpr std::string_view kType = "RectTransform";
@@ -52,16 +56,17 @@ class RectTransform : public Component {
     using KindOf = RectTransform;
     RectTransform() { addKinds(kKind); }
 
-    Vec2 anchorMin() const { return anchorMin_; }
-    Vec2 anchorMax() const { return anchorMax_; }
-    Vec2 pivot() const { return pivot_; }
-    Vec2 anchoredPosition() const { return anchoredPosition_; }
-    Vec2 sizeDelta() const { return sizeDelta_; }
-    void setAnchorMin(Vec2 v) { anchorMin_ = v; }
-    void setAnchorMax(Vec2 v) { anchorMax_ = v; }
-    void setPivot(Vec2 v) { pivot_ = v; }
-    void setAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
-    void setSizeDelta(Vec2 v) { sizeDelta_ = v; }
+    /// The values in force on the screen as it is now.
+    Vec2 anchorMin() const { return current(anchorMin_, landscapeAnchorMin_); }
+    Vec2 anchorMax() const { return current(anchorMax_, landscapeAnchorMax_); }
+    Vec2 pivot() const { return current(pivot_, landscapePivot_); }
+    Vec2 anchoredPosition() const { return current(anchoredPosition_, landscapePosition_); }
+    Vec2 sizeDelta() const { return current(sizeDelta_, landscapeSizeDelta_); }
+    void setAnchorMin(Vec2 v) { anchorMin_ = v, landscapeAnchorMin_ = unset(); }
+    void setAnchorMax(Vec2 v) { anchorMax_ = v, landscapeAnchorMax_ = unset(); }
+    void setPivot(Vec2 v) { pivot_ = v, landscapePivot_ = unset(); }
+    void setAnchoredPosition(Vec2 v) { anchoredPosition_ = v, landscapePosition_ = unset(); }
+    void setSizeDelta(Vec2 v) { sizeDelta_ = v, landscapeSizeDelta_ = unset(); }
 
     /// The rect in screen pixels, origin bottom left.
     Rect screenRect() const;
@@ -74,11 +79,20 @@ class RectTransform : public Component {
   private:
     friend void registerUi(Registry&);
 
+    static Vec2 unset() { return Vec2(std::numeric_limits<float>::quiet_NaN()); }
+    bool landscapeScreen() const;
+    Vec2 current(Vec2 upright, Vec2 landscape) const;
+
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 anchoredPosition_{0, 0};
     Vec2 sizeDelta_{100, 100};
+    Vec2 landscapeAnchorMin_ = unset();
+    Vec2 landscapeAnchorMax_ = unset();
+    Vec2 landscapePivot_ = unset();
+    Vec2 landscapePosition_ = unset();
+    Vec2 landscapeSizeDelta_ = unset();
 };
 
 /// The layout of any object in UI space: its own rect when it has a RectTransform or is a root

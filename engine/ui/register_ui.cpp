@@ -134,7 +134,12 @@ void registerUi(Registry& registry) {
         .field("anchorMax", &RectTransform::anchorMax_)
         .field("pivot", &RectTransform::pivot_)
         .field("anchoredPosition", &RectTransform::anchoredPosition_)
-        .field("sizeDelta", &RectTransform::sizeDelta_);
+        .field("sizeDelta", &RectTransform::sizeDelta_)
+        .field("landscapeAnchorMin", &RectTransform::landscapeAnchorMin_)
+        .field("landscapeAnchorMax", &RectTransform::landscapeAnchorMax_)
+        .field("landscapePivot", &RectTransform::landscapePivot_)
+        .field("landscapeAnchoredPosition", &RectTransform::landscapePosition_)
+        .field("landscapeSizeDelta", &RectTransform::landscapeSizeDelta_);
     {
         auto t = registry.add<Button>();
         t.field<bool>("interactable", &Button::interactable_);

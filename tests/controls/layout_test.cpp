@@ -1,12 +1,20 @@
 // The gun scenes on phone screens from 4:3 to 21:9, held either way: the controls, the gun and the
 // round indicators each where a player can see and reach them, none over another.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/sprite_atlas.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/gun_scene.hpp"
 #include "weapons/launcher/launcher.hpp"
@@ -25,6 +33,7 @@ const char* const kControls[] = {"Canvas/status/Text",
                                  "Canvas/status/reload button",
                                  "Canvas/status/zoom back",
                                  "Canvas/options",
+                                 "Canvas/share",
                                  "Canvas/back"};
 
 engine::Rect rectOf(GunScene& s, const std::string& path) {
@@ -193,8 +202,9 @@ TEST(Layout, ZoomLeavesTheRoundIndicatorsWhereTheyWere) {
     const engine::Camera& rounds = *s.e.find("rounds camera")->getComponent<engine::Camera>();
     engine::Vec3 world = s.e.findWithTag("revbullet0")->transform().position();
     engine::Vec3 before = rounds.worldToScreenPoint(world);
+    const float atRest = engine::mainCamera(s.e)->orthographicSize;
     s.run(60);
-    ASSERT_LT(engine::mainCamera(s.e)->orthographicSize, 2) << "zoomed";
+    ASSERT_LT(engine::mainCamera(s.e)->orthographicSize, atRest / 1.5f) << "zoomed";
     engine::Vec3 after = rounds.worldToScreenPoint(world);
     EXPECT_NEAR(after.x, before.x, 1e-3f);
     EXPECT_NEAR(after.y, before.y, 1e-3f);
@@ -221,4 +231,220 @@ TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesTheControlsFree) {
              {"Unlimited", "Screen Rotation", "Smoke", "Vibration", "Shake", "slider"})
             EXPECT_TRUE(inside(rectOf(s, std::string("Canvas/menu/") + toggle), screen)) << toggle;
     }
+}
+
+namespace {
+
+// The gun as a player sees it: each of its sprites with the pixels it shows (the atlas's alpha),
+// so that a control may sit beside a part's transparent corners but never over what it draws.
+class GunPixels {
+  public:
+    GunPixels(GunScene& s, const std::string& root) : camera_(*engine::mainCamera(s.e)) {
+        std::function<void(const engine::GameObject&)> visit = [&](const engine::GameObject& o) {
+            if (o.name() != "shadow")  // the wall's shade, no part of the gun
+                if (auto r = o.getComponent<engine::SpriteRenderer>()) add(s, *r);
+            for (const auto& child : o.children()) visit(*child);
+        };
+        visit(*s.e.find(root));
+    }
+
+    bool empty() const { return parts_.empty(); }
+
+    /// The box around the drawn pixels, in screen pixels.
+    engine::Rect box() const {
+        engine::Vec2 lo(1e9f), hi(-1e9f);
+        for (const Part& part : parts_)
+            for (engine::Vec2 corner :
+                 {part.drawnLow, engine::Vec2(part.drawnHigh.x, part.drawnLow.y), part.drawnHigh,
+                  engine::Vec2(part.drawnLow.x, part.drawnHigh.y)}) {
+                engine::Vec2 p(camera_.worldToScreenPoint(
+                    engine::Vec3(part.toWorld * engine::Vec4(corner, 0, 1))));
+                lo = glm::min(lo, p), hi = glm::max(hi, p);
+            }
+        return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+
+    /// Whether the gun draws at any point of `r` (tried every few pixels).
+    bool covers(const engine::Rect& r) const {
+        for (float y = r.y + 1; y < r.y + r.height; y += 4)
+            for (float x = r.x + 1; x < r.x + r.width; x += 4)
+                if (drawnAt({x, y})) return true;
+        return false;
+    }
+
+  private:
+    struct Sheet {
+        int width = 0, height = 0;
+        std::vector<unsigned char> alpha;  ///< top row first
+    };
+    struct Part {
+        const Sheet* sheet;
+        engine::Vec4 rect;  ///< on the sheet, pixels from its bottom left
+        float pixelsPerUnit;
+        engine::Vec2 low;                  ///< the sprite's bottom left in its object's space
+        engine::Vec2 drawnLow, drawnHigh;  ///< the box of its drawn pixels, same space
+        engine::Mat4 toWorld, toLocal;
+        bool opaque(engine::Vec2 local) const {
+            engine::Vec2 px = (local - low) * pixelsPerUnit;
+            if (px.x < 0 || px.y < 0 || px.x >= rect.z || px.y >= rect.w) return false;
+            return alphaAt(int(px.x), int(px.y)) > 128;
+        }
+        int alphaAt(int x, int y) const {
+            int sx = int(rect.x) + x, sy = sheet->height - 1 - (int(rect.y) + y);
+            if (sx < 0 || sy < 0 || sx >= sheet->width || sy >= sheet->height) return 0;
+            return sheet->alpha[std::size_t(sy) * std::size_t(sheet->width) + std::size_t(sx)];
+        }
+    };
+
+    void add(GunScene& s, const engine::SpriteRenderer& r) {
+        if (!r.enabled() || !r.gameObject().activeInHierarchy() || r.sprite().empty() ||
+            !r.usesAtlas() || r.color.a <= 0)
+            return;
+        const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, r.image);
+        const engine::SpriteFrame* frame = atlas.find(r.sprite());
+        if (!frame) return;
+        Part part{&sheet(atlas.image), frame->rect, atlas.pixelsPerUnit, {}, {}, {}, {}, {}};
+        const engine::Vec2 size = engine::Vec2(frame->rect.z, frame->rect.w) / atlas.pixelsPerUnit;
+        part.low = -frame->pivot * size;
+        engine::Vec2 lo(1e9f), hi(-1e9f);
+        for (int y = 0; y < int(frame->rect.w); ++y)
+            for (int x = 0; x < int(frame->rect.z); ++x)
+                if (part.alphaAt(x, y) > 128) {
+                    lo = glm::min(lo, engine::Vec2(x, y)),
+                    hi = glm::max(hi, engine::Vec2(x + 1, y + 1));
+                }
+        if (hi.x < lo.x) return;  // nothing drawn
+        part.drawnLow = part.low + lo / atlas.pixelsPerUnit;
+        part.drawnHigh = part.low + hi / atlas.pixelsPerUnit;
+        part.toWorld = r.gameObject().transform().localToWorld();
+        part.toLocal = glm::inverse(part.toWorld);
+        parts_.push_back(part);
+    }
+
+    const Sheet& sheet(const std::string& image) {
+        auto [at, fresh] = sheets_.try_emplace(image);
+        if (fresh) {
+            int channels = 0;
+            const std::string path = std::string(QUINDREL_ROOT) + "/" + image;
+            unsigned char* pixels =
+                stbi_load(path.c_str(), &at->second.width, &at->second.height, &channels, 4);
+            if (!pixels) throw std::runtime_error("cannot read " + path);
+            const std::size_t count =
+                std::size_t(at->second.width) * std::size_t(at->second.height);
+            at->second.alpha.resize(count);
+            for (std::size_t i = 0; i < count; ++i) at->second.alpha[i] = pixels[i * 4 + 3];
+            stbi_image_free(pixels);
+        }
+        return at->second;
+    }
+
+    bool drawnAt(engine::Vec2 screen) const {
+        engine::Vec3 world = camera_.screenToWorldPoint({screen, 10});
+        for (const Part& part : parts_)
+            if (part.opaque(engine::Vec2(part.toLocal * engine::Vec4(world, 1)))) return true;
+        return false;
+    }
+
+    const engine::Camera& camera_;
+    std::map<std::string, Sheet> sheets_;
+    std::vector<Part> parts_;
+};
+
+// The screen rects of the round indicators (none in a gun without them), through their camera.
+std::vector<engine::Rect> roundIndicators(GunScene& s) {
+    std::vector<engine::Rect> rects;
+    auto camera = s.e.find("rounds camera");
+    if (!camera) return rects;
+    const engine::Camera& rounds = *camera->getComponent<engine::Camera>();
+    for (int i = 0;; ++i) {
+        auto round = s.e.findWithTag("revbullet" + std::to_string(i));
+        if (!round) break;
+        auto r = round->getComponent<engine::SpriteRenderer>();
+        const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, r->image);
+        const engine::SpriteFrame* frame = atlas.find(r->sprite());
+        if (!frame) continue;
+        const engine::Vec2 size = engine::Vec2(frame->rect.z, frame->rect.w) / atlas.pixelsPerUnit;
+        const engine::Vec2 low = -frame->pivot * size;
+        const auto& t = round->transform();
+        engine::Vec3 a = rounds.worldToScreenPoint(t.transformPoint({low, 0}));
+        engine::Vec3 b = rounds.worldToScreenPoint(t.transformPoint({low + size, 0}));
+        rects.push_back(
+            {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    }
+    return rects;
+}
+
+struct Framed {
+    int scene;
+    const char* root;  ///< the object the gun's parts hang from
+    /// Whether the camera frames the gun alone: the launcher's also holds the explosion high
+    /// above the gun, which a frame tight around the gun would leave out in landscape.
+    bool tight = true;
+};
+const Framed kFramed[] = {{gametest::kRevolver, "parts"},
+                          {gametest::kSnub, "parts"},
+                          {gametest::kLauncher, "launcher gun", false},
+                          {gametest::kTwoBarrel, "parts"},
+                          {gametest::kCarbine, "parts"},
+                          {gametest::kHunter, "parts"},
+                          {gametest::kPump, "parts"}};
+// The phones' aspects from 4:3 to 21:9, held either way, and a few between.
+constexpr Screen kPhoneScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2400, 1080},
+                                    {1440, 1080}, {1080, 1440}, {1080, 2520}, {2520, 1080},
+                                    {1620, 1080}, {2160, 1080}, {1080, 1620}, {1080, 2160}};
+
+}  // namespace
+
+// Mid-action the parts that move (a cylinder swung out, the barrels broken open, a stock sliding,
+// a lever thrown) stay on the screen and clear of the controls.
+TEST(Layout, EachGunInActionStaysClearOfTheControls) {
+    struct Action {
+        int scene;
+        const char* root;
+        const char* script;
+        int frames;  ///< when the moving parts are furthest out
+    };
+    const Action actions[] = {
+        {gametest::kRevolver, "parts", "10 click Canvas/status/reload button\n", 60},
+        {gametest::kSnub, "parts", "10 click Canvas/status/reload button\n", 60},
+        {gametest::kTwoBarrel, "parts", "10 tap parts\n", 60},
+        {gametest::kCarbine, "parts", "10 tap tag:ok\n", 30},
+        {gametest::kHunter, "parts", "100 tap parts/stock\n", 130},
+    };
+    for (const Action& a : actions)
+        for (const Screen& screen : kPhoneScreens) {
+            SCOPED_TRACE(testing::Message() << "scene " << a.scene << " at " << name(screen));
+            GunScene s(a.scene, atScreen(screen) + a.script);
+            s.run(a.frames);
+            const GunPixels pixels(s, a.root);
+            ASSERT_FALSE(pixels.empty());
+            EXPECT_TRUE(inside(pixels.box(), screen)) << "the gun reaches off the screen";
+            for (const char* path : kControls)
+                EXPECT_FALSE(pixels.covers(rectOf(s, path))) << path << " lies over the gun";
+        }
+}
+
+// At rest each gun fills three quarters of the screen in the dimension its shape reaches first,
+// whole on the screen, and no control lies over what it draws.
+TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
+    for (const Framed& gun : kFramed)
+        for (const Screen& screen : kPhoneScreens) {
+            SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
+            GunScene s(gun.scene, atScreen(screen));
+            s.run(90);  // the hunter's stock has slid out, the launcher's tray is in
+            const GunPixels pixels(s, gun.root);
+            ASSERT_FALSE(pixels.empty());
+            const engine::Rect box = pixels.box();
+            const float fill = std::max(box.width / screen.w, box.height / screen.h);
+            if (std::getenv("QUINDREL_FRAMING"))  // the figures, one line a gun and screen
+                std::printf("framing %d %s %.3f\n", gun.scene, name(screen).c_str(), fill);
+            if (gun.tight) EXPECT_GE(fill, 0.75f);
+            EXPECT_TRUE(inside(box, screen)) << "the gun reaches off the screen";
+            for (const char* path : kControls) {
+                engine::Rect r = rectOf(s, path);
+                EXPECT_FALSE(pixels.covers(r)) << path << " lies over the gun";
+            }
+            for (const engine::Rect& round : roundIndicators(s))
+                EXPECT_FALSE(pixels.covers(round)) << "a round indicator lies over the gun";
+        }
 }

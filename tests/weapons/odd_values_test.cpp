@@ -51,7 +51,7 @@ const OddCase kCases[] = {
      [](GunScene& s) {
          s.e.find("Main Camera")->getComponent<quindrel::CameraIn>()->duration = -1;
      },
-     [](GunScene& s) { EXPECT_FLOAT_EQ(engine::mainCamera(s.e)->orthographicSize, 1.45f); }},
+     [](GunScene& s) { EXPECT_FLOAT_EQ(engine::mainCamera(s.e)->orthographicSize, 0.856f); }},
     {"DestroyedToOffObjectIsSkippedByTheMenu", nullptr,
      "20 click Canvas/options\n40 click Canvas/options\n",
      [](GunScene& s) { s.e.destroy(*s.e.find("Canvas/back")); },

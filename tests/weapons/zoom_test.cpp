@@ -12,8 +12,8 @@ float cameraSize(GunScene& s) {
 }
 const char* kZoom = "Canvas/status/zoom back/zoom";
 // The revolver scene's camera: its size and place at rest, and its size zoomed in.
-constexpr float kNormalSize = 3.0f, kZoomedSize = 1.45f;
-const engine::Vec3 kStart(0.25f, 0.35f, -10);
+constexpr float kNormalSize = 1.77f, kZoomedSize = 0.856f;
+const engine::Vec3 kStart(-0.091f, -0.014f, -10);
 }  // namespace
 
 TEST(Zoom, InAndOutWithTheLabelNamingTheNextAction) {

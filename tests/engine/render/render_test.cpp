@@ -206,6 +206,11 @@ TEST_F(Render, FittedCamerasShowTheirRectangleAtAnyAspect) {
         cam.viewAnchor = Vec2(0.5f, 1);
         EXPECT_NEAR(cam.worldToScreenPoint(Vec3(0, 0, 1)).y, c.screen.y, 1e-2f);
         EXPECT_NEAR(cam.worldToScreenPoint(Vec3(0, -2 * c.halfHeight, 1)).y, 0, 1e-2f);
+        // A landscape anchor holds only on a screen wider than tall.
+        cam.landscapeViewAnchor = Vec2(0.5f, 0);
+        const float expected = c.screen.x > c.screen.y ? 0 : c.screen.y;
+        EXPECT_NEAR(cam.worldToScreenPoint(Vec3(0, 0, 1)).y, expected, 1e-2f);
+        cam.landscapeViewAnchor = Vec2(std::nanf(""));
     }
     // Out-of-range and broken values fall back to a usable view.
     cam.viewAnchor = Vec2(std::nanf(""), 3);

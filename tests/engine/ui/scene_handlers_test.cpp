@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_loader.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/register_ui.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/toggle.hpp"
@@ -156,3 +157,33 @@ TEST_F(SceneHandlers, BadHandlersAreRefusedClearly) {
 }
 
 }  // namespace
+
+// A rect's landscape values from the scene file hold while the screen is wider than tall, each
+// axis left unset keeping the upright value; a value set from code holds either way.
+TEST(LandscapeRect, FollowsTheScreenAndYieldsToCode) {
+    Engine e;
+    testsupport::TempDir dir{"quindrel-ui-landscape"};
+    e.setAssetRoot(dir.path.string());
+    Registry& registry = e.setService(std::make_unique<Registry>());
+    registerUi(registry);
+    installSceneLoader(e);
+    std::ofstream(dir.path / "ui.json") << R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "uiScaleMode": "ScaleWithScreenSize",
+        "referenceResolution": [1080, 1920], "screenMatchMode": "ShortSide"},
+        {"type": "RectTransform"}], "children": [
+        {"name": "zoom", "components": [{"type": "RectTransform", "anchorMin": [1, 0],
+          "anchorMax": [1, 0], "pivot": [1, 0], "anchoredPosition": [-90, 420],
+          "sizeDelta": [200, 200], "landscapeAnchoredPosition": [-360, 90]}]}]}]})";
+    e.loadSceneFile("ui.json");
+    step(e);
+    RectTransform& zoom = *e.find("Canvas/zoom")->getComponent<RectTransform>();
+    e.setScreenSize({1080, 1920});
+    EXPECT_EQ(zoom.screenRect(), (Rect{790, 420, 200, 200}));
+    e.setScreenSize({1920, 1080});
+    EXPECT_EQ(zoom.screenRect(), (Rect{1360, 90, 200, 200})) << "beside the corner, lower";
+    EXPECT_EQ(zoom.sizeDelta(), Vec2(200, 200)) << "no landscape size: the upright one";
+    zoom.setAnchoredPosition({-40, 40});
+    EXPECT_EQ(zoom.screenRect(), (Rect{1680, 40, 200, 200})) << "code's values, turned";
+    e.setScreenSize({1080, 1920});
+    EXPECT_EQ(zoom.screenRect(), (Rect{840, 40, 200, 200})) << "and upright";
+}
