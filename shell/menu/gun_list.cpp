@@ -1,6 +1,7 @@
 #include "shell/menu/gun_list.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/scene_loader.hpp"
 #include "engine/ui/button.hpp"
@@ -50,7 +51,14 @@ void GunList::onWake() {
 }
 
 void GunList::onTick() {
-    if (content->size().x != laidOutWidth_) layOut();
+    auto scroll = gameObject().getComponent<engine::ScrollRect>();
+    if (content->size().x != laidOutWidth_) {
+        layOut();
+        // The position of the last frame: this frame's already reads the new view against the
+        // old grid.
+        if (scroll && !std::isnan(position_)) scroll->setNormalizedPosition(1, position_);
+    }
+    if (scroll) position_ = scroll->verticalNormalizedPosition();
 }
 
 void GunList::layOut() {
@@ -63,11 +71,6 @@ void GunList::layOut() {
     const float cell = width / static_cast<float>(columns_);
     const int rows = (static_cast<int>(entries_.size()) + columns_ - 1) / columns_;
 
-    // The same share of the way down the list after the change as before it.
-    auto scroll = gameObject().getComponent<engine::ScrollRect>();
-    const bool keep = scroll && laidOutWidth_ >= 0;
-    const float position = keep ? scroll->verticalNormalizedPosition() : 0;
-
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const int column = static_cast<int>(i) % columns_;
         const int row = static_cast<int>(i) / columns_;
@@ -76,7 +79,6 @@ void GunList::layOut() {
     }
     content->setSizeDelta({content->sizeDelta().x, static_cast<float>(rows) * spacing});
     laidOutWidth_ = width;
-    if (keep) scroll->setNormalizedPosition(1, position);
 }
 
 void GunList::Customise(const std::string& name) {

@@ -1,6 +1,7 @@
 // The menu's list of guns, one entry per scene of the build after the menu, made when it wakes.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class GunList : public engine::ScriptComponent {
     std::vector<engine::Ref<engine::RectTransform>> entries_;
     int columns_ = 0;
     float laidOutWidth_ = -1;  // the content's width the grid was laid out for
+    // The list's vertical scroll position at the last tick; none before the first.
+    float position_ = std::numeric_limits<float>::quiet_NaN();
 };
 
 }  // namespace quindrel
