@@ -51,6 +51,10 @@ void GunList::onWake() {
 }
 
 void GunList::onTick() {
+    if (!content) {  // its wake has said so already
+        leaveTickList();
+        return;
+    }
     auto scroll = gameObject().getComponent<engine::ScrollRect>();
     if (content->size().x != laidOutWidth_) {
         layOut();

@@ -314,3 +314,19 @@ TEST(Menu, AStoredListPositionOpensAtTheSameEndEitherWayTheScreenIsHeld) {
                 c.stored, 1e-3);
         }
 }
+
+TEST(Menu, AListWithoutItsContentSaysSoOnceAndTheMenuGoesOn) {
+    auto file = GunScene::editedScene(gametest::kMenu, [](gametest::json& doc) {
+        GunScene::componentIn(GunScene::objectIn(doc, "Canvas/list"), "GunList").erase("content");
+    });
+    GunScene s(-1, "30 back\n");
+    s.e.loadSceneFile(file);
+    s.run(40);
+    int errors = 0;
+    for (const auto& j : s.events("log"))
+        if (j["level"] == "error" &&
+            j["text"].get<std::string>().find("GunList") != std::string::npos)
+            ++errors;
+    EXPECT_EQ(errors, 1) << "the missing content named once, not each frame";
+    EXPECT_TRUE(SharedManager::PopUpPanel()->Showing()) << "the back key still asks";
+}
