@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
         if (!going) break;
     }
 
-    if (opt.timing && e.frameCount() > 0) {
+    // A run refused before its first frame was shown has no times to give.
+    if (opt.timing && firstPresented != Clock::time_point{}) {
         desktop::printTiming(*window, processAtMain, windowOpen - mainStart,
                              firstPresented - mainStart, frameTimes);
         if (services.audio) desktop::printAudio(*services.audio, touchToSound);

@@ -465,6 +465,26 @@ TEST(DesktopHost, WithoutASoundDeviceTheGameRunsSilentWithOneLine) {
                                                                          << run.err;
 }
 
+TEST(DesktopHost, ARefusedSceneIsSaidAndTimesNoFrameItNeverShowed) {
+    fs::path dir =
+        fs::temp_directory_path() / ("quindrel-desktop-refused-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path scene = dir / "broken.json";
+    std::ofstream(scene) << R"({"objects": [{"name": "Cam", "components": [)"
+                            R"({"type": "Camera", "noSuchField": 1}]}]})";
+    HostRun run =
+        runDesktop({"--root", QUINDREL_ROOT, "--scene", scene.string(), "--size", "90", "160",
+                    "--frames", "3", "--timing", "--settings", (dir / "settings.db").string()},
+                   {{"XDG_DATA_HOME", dir.string()}, {"ALSOFT_DRIVERS", "null"}}, dir);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    if (run.code == kNoGlContext)
+        GTEST_SKIP() << "no GL ES 2 context can be made here: " << run.err;
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("noSuchField"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("first frame presented"), std::string::npos) << run.err;
+}
+
 }  // namespace
 
 namespace {
