@@ -444,7 +444,9 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
             const float fill = std::max(box.width / screen.w, box.height / screen.h);
             if (std::getenv("QUINDREL_FRAMING"))  // the figures, one line a gun and screen
                 std::printf("framing %d %s %.3f\n", gun.scene, name(screen).c_str(), fill);
-            if (gun.tight) EXPECT_GE(fill, 0.75f);
+            if (gun.tight) {
+                EXPECT_GE(fill, 0.75f);
+            }
             EXPECT_TRUE(inside(box, screen)) << "the gun reaches off the screen";
             for (const char* path : kControls) {
                 engine::Rect r = rectOf(s, path);
@@ -508,8 +510,9 @@ TEST(Layout, TheMenuShowsFourCardsAtOnceAndItsPanelsInsideTheScreen) {
         expectApart(s, "Canvas/", {"title", "top", "list"});
         // Upright the list keeps its fixed width, which on the tallest screens reaches past
         // their sides with its scroll bar; turned it spans the screen.
-        if (screen.w > screen.h)
+        if (screen.w > screen.h) {
             EXPECT_TRUE(inside(rectOf(s, "Canvas/list/scrollbar"), screen)) << "the scroll bar";
+        }
 
         // The cards whole in the list's view at once, none over another.
         const engine::Rect view = rectOf(s, "Canvas/list/viewport");
