@@ -83,8 +83,8 @@ class ParticleEmitter : public Component {
     float sizeSpread = 0;
 
     // How the renderer shows each live particle: the sprite at its position, facing the camera,
-    // startSize times the sprite's size turned by its angle, its colour going from `color` at birth to `endColor`
-    // at the end of its life (set both), its size from 1 to `endSize` times.
+    // startSize times the sprite's size turned by its angle, its colour going from `color` at birth
+    // to `endColor` at the end of its life (set both), its size from 1 to `endSize` times.
     std::string image;   ///< asset path of the sprite atlas (or image file)
     std::string sprite;  ///< the sprite's name in the atlas
     Color color = Color::white();

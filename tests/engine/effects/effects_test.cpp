@@ -152,7 +152,7 @@ TEST_F(Effects, ParticlesTurnAndVaryInSizeWhenAsked) {
         EXPECT_LE(q.size, 1.5f);
         EXPECT_LE(std::abs(q.angle), glm::pi<float>() + 1e-4f);
         left |= q.spin > 0, right |= q.spin < 0;
-        smaller |= q.size < 0.9f, larger |= q.size > 1.1f;
+        smaller |= q.size<0.9f, larger |= q.size> 1.1f;
         before.push_back(q.angle);
     }
     EXPECT_TRUE(left && right) << "both ways";
