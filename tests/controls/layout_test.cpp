@@ -386,7 +386,7 @@ struct Framed {
 };
 const Framed kFramed[] = {{gametest::kRevolver, "parts"},
                           {gametest::kSnub, "parts"},
-                          {gametest::kLauncher, "launcher gun", false},
+                          {gametest::kLauncher, "launcher gun"},
                           {gametest::kTwoBarrel, "parts"},
                           {gametest::kCarbine, "parts"},
                           {gametest::kHunter, "parts"},
