@@ -17,8 +17,8 @@ void ViewBottom::onAdvance(double) {
     }
     const Ref<Camera> camera = mainCamera(engine());
     if (!camera || !camera->orthographic) return;
-    const float edge = camera->gameObject().transform().position().y +
-                       camera->orthographicBox().z + (std::isfinite(offset) ? offset : 0.0f);
+    const float edge = camera->gameObject().transform().position().y + camera->orthographicBox().z +
+                       (std::isfinite(offset) ? offset : 0.0f);
     const float y = std::isfinite(edge) ? std::max(home_, edge) : home_;
     if (at.y != y) t.setPosition({at.x, y, at.z});
 }
