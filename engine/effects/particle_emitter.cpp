@@ -214,6 +214,13 @@ void ParticleEmitter::emitOne(double remaining, const Step& s) {
     Particle p;
     p.lifetime = finiteOr(startLifetime, 0);
     p.size = finiteOr(startSize, 0);
+    // Drawn only when asked for, so that emitters without them keep their particles.
+    if (const float spread = std::clamp(finiteOr(sizeSpread, 0), 0.0f, 1.0f); spread > 0)
+        p.size *= 1 + spread * (2 * random01() - 1);
+    if (const float turn = glm::radians(std::abs(finiteOr(rotationSpeed, 0))); turn > 0) {
+        p.angle = 2 * glm::pi<float>() * random01();
+        p.spin = turn * (2 * random01() - 1);
+    }
     if (simulationSpace == SimulationSpace::World) {
         p.position = s.position + s.rotation * at;
         p.velocity = s.rotation * dir * finiteOr(startSpeed, 0);
@@ -229,6 +236,7 @@ bool ParticleEmitter::advanceParticle(Particle& p, float h, const Step& s) {
     p.age += h;
     if (!(p.age < p.lifetime)) return false;
     p.velocity += s.gravity * h;
+    p.angle = std::remainder(p.angle + p.spin * h, 2 * glm::pi<float>());
     Vec3 from = p.position;
     p.position += p.velocity * h;
     if (s.physics) collide(p, from, s);
@@ -253,6 +261,7 @@ void ParticleEmitter::collide(Particle& p, Vec3 from, const Step& s) {
     p.position = local ? glm::conjugate(s.rotation) * (at - s.position) : at;
     p.velocity = local ? glm::conjugate(s.rotation) * v : v;
     p.age += std::clamp(finiteOr(lifetimeLoss, 0), 0.0f, 1.0f) * p.lifetime;
+    p.spin *= std::clamp(finiteOr(bounce, 0), 0.0f, 1.0f);
     run_.hits.push_back(&hit.collider->gameObject());
 }
 

@@ -39,6 +39,8 @@ struct Particle {
     float age = 0;
     float lifetime = 0;
     float size = 1;
+    float angle = 0;  ///< radians, about the axis towards the camera
+    float spin = 0;   ///< radians a second
 };
 
 /// Emits while playing, for `duration` seconds a cycle (again and again when looping), at
@@ -74,10 +76,15 @@ class ParticleEmitter : public Component {
     bool collision = false;
     float bounce = 1;        ///< the share of the speed into the surface that comes back out
     float lifetimeLoss = 0;  ///< the share of its lifetime a particle loses at each hit
+    /// Each particle turns at up to this many degrees a second, either way, from an angle of its
+    /// own (0: no turn, every particle upright); a bounce slows it as it slows the particle.
+    float rotationSpeed = 0;
+    /// Each particle's start size varies by up to this share of startSize, either way (0 to 1).
+    float sizeSpread = 0;
 
     // How the renderer shows each live particle: the sprite at its position, facing the camera,
-    // startSize times the sprite's size, its colour going from `color` at birth to `endColor`
-    // at the end of its life (set both), its size from 1 to `endSize` times.
+    // startSize times the sprite's size turned by its angle, its colour going from `color` at birth
+    // to `endColor` at the end of its life (set both), its size from 1 to `endSize` times.
     std::string image;   ///< asset path of the sprite atlas (or image file)
     std::string sprite;  ///< the sprite's name in the atlas
     Color color = Color::white();

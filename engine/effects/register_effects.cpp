@@ -81,6 +81,8 @@ void registerEffects(Registry& registry) {
         .field("collision", &ParticleEmitter::collision)
         .field("bounce", &ParticleEmitter::bounce)
         .field("lifetimeLoss", &ParticleEmitter::lifetimeLoss)
+        .field("rotationSpeed", &ParticleEmitter::rotationSpeed)
+        .field("sizeSpread", &ParticleEmitter::sizeSpread)
         .field("image", &ParticleEmitter::image)
         .field("sprite", &ParticleEmitter::sprite)
         .field("color", &ParticleEmitter::color)

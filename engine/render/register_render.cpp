@@ -3,6 +3,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_display.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/render/view_bottom.hpp"
 
 namespace engine {
 
@@ -42,6 +43,7 @@ void registerRender(Registry& registry) {
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY);
+    registry.add<ViewBottom>().field("offset", &ViewBottom::offset);
     registry.add<MeshDisplay>()
         .field("mesh", &MeshDisplay::mesh)
         .field("color", &MeshDisplay::color);

@@ -152,8 +152,13 @@ void GlWorldPass::drawParticles(const Camera& camera) {
             GlColor color = GlColor::premultiplied(mix(em.color, em.endColor, t));
             if (color.transparent() || !(size > 0)) continue;
             Vec3 c = positions_[i];
-            const float ox[4] = {lo.x * size, hi.x * size, hi.x * size, lo.x * size};
-            const float oy[4] = {lo.y * size, lo.y * size, hi.y * size, hi.y * size};
+            const float cs = std::cos(p.angle) * size, sn = std::sin(p.angle) * size;
+            const float cx[4] = {lo.x, hi.x, hi.x, lo.x}, cy[4] = {lo.y, lo.y, hi.y, hi.y};
+            float ox[4], oy[4];
+            for (int k = 0; k < 4; ++k) {
+                ox[k] = cx[k] * cs - cy[k] * sn;
+                oy[k] = cx[k] * sn + cy[k] * cs;
+            }
             const float u[4] = {uv.x, uv.z, uv.z, uv.x};
             const float v[4] = {uv.y, uv.y, uv.w, uv.w};
             for (int k = 0; k < 4; ++k)

@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effects/particle_emitter.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_atlas.hpp"
@@ -389,7 +391,7 @@ struct Framed {
 };
 const Framed kFramed[] = {{gametest::kRevolver, "parts"},
                           {gametest::kSnub, "parts"},
-                          {gametest::kLauncher, "launcher gun", false},
+                          {gametest::kLauncher, "launcher gun"},
                           {gametest::kTwoBarrel, "parts"},
                           {gametest::kCarbine, "parts"},
                           {gametest::kHunter, "parts"},
@@ -457,6 +459,46 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
         }
 }
 
+// The launcher's explosion (fireball, sparks, smoke and the light on the wall) stays whole on the
+// screen at every aspect, each particle's sprite at its drawn size, from the burst until the
+// smoke has thinned away.
+TEST(Layout, TheLaunchersExplosionStaysOnTheScreen) {
+    const char* const parts[] = {"explosion/wall light", "explosion/fireball", "explosion/debris",
+                                 "explosion/smoke"};
+    for (const Screen& screen : kPhoneScreens) {
+        SCOPED_TRACE(name(screen));
+        GunScene s(gametest::kLauncher, atScreen(screen) +
+                                            "20 tap launcher ammo/grenade via camera options\n"
+                                            "60 tap launcher gun/receiver\n");
+        s.run(100);
+        const engine::Camera& camera = *engine::mainCamera(s.e);
+        std::size_t seen = 0;
+        for (int frame = 100; frame < 400; frame += 5, s.run(5))
+            for (const char* path : parts) {
+                const auto& emitter = *s.e.find(path)->getComponent<engine::ParticleEmitter>();
+                const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, emitter.image);
+                const engine::SpriteFrame* sprite = atlas.find(emitter.sprite);
+                ASSERT_NE(sprite, nullptr) << path;
+                const float side = std::max(sprite->rect.z, sprite->rect.w) / atlas.pixelsPerUnit;
+                for (const engine::Particle& p : emitter.particles()) {
+                    const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+                    if (std::lerp(emitter.color.a, emitter.endColor.a, t) < 0.15f) continue;
+                    // A glow's soft edge may leave the screen; its bright half may not.
+                    const float reach = 0.25f * side * p.size * (1 + (emitter.endSize - 1) * t);
+                    const engine::Vec3 at = camera.worldToScreenPoint(emitter.worldPosition(p));
+                    const engine::Vec4 view = camera.orthographicBox();
+                    const float px = reach * screen.h / (view.w - view.z);
+                    EXPECT_TRUE(at.x - px >= 0 && at.y - px >= 0 && at.x + px <= screen.w &&
+                                at.y + px <= screen.h)
+                        << path << " at frame " << frame << " reaches off the screen: " << at.x
+                        << "," << at.y << " ± " << px;
+                    ++seen;
+                }
+            }
+        EXPECT_GT(seen, 100u) << "the explosion shows";
+    }
+}
+
 namespace {
 
 constexpr Screen kMenuScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400},
@@ -481,8 +523,8 @@ void expectAllWithin(const engine::GameObject& object, const engine::Rect& box,
     }
 }
 
-// The named objects under `parent` lie side by side, none over another (edges that meet, to a
-// pixel, do not count).
+// The named objects under `parent` lie side by side, none over another (edges that meet, to
+// a pixel, do not count).
 void expectApart(GunScene& s, const std::string& parent, const std::vector<std::string>& names) {
     auto shrunk = [&](const std::string& name) {
         engine::Rect r = rectOf(s, parent + name);
@@ -542,7 +584,8 @@ TEST(Layout, TheMenuShowsFourCardsAtOnceAndItsPanelsInsideTheScreen) {
             for (const char* path : {"Canvas/custom/title", "Canvas/custom/close"})
                 EXPECT_TRUE(within(rectOf(s, path), box)) << path;
             expectAllWithin(*section, box, section->name());
-            // A row of choices (a bare rect) counts as its choices, whose rect is their own.
+            // A row of choices (a bare rect) counts as its choices, whose rect is their
+            // own.
             std::vector<std::string> parts = {"title", "close"};
             for (const auto& part : section->children()) {
                 const std::string at = "guns/" + section->name() + "/" + part->name();

@@ -190,9 +190,9 @@ TEST(Launcher, ZoomAndLaunchShareTheCamera) {
         EXPECT_NE(engine::mainCamera(s.e)->gameObject().transform().localRotation(),
                   engine::identityQuat())
             << "the kick is on";
-        s.run(130);
+        s.run(230);  // the launch's clip (the kick, the look up at the explosion) is over
         engine::Camera& camera = *engine::mainCamera(s.e);
-        EXPECT_FLOAT_EQ(camera.orthographicSize, 1.6f) << zoomFirst;
+        EXPECT_FLOAT_EQ(camera.orthographicSize, 0.64f) << zoomFirst;
         EXPECT_EQ(camera.gameObject().transform().position(), engine::Vec3(0.6f, 0.55f, -10))
             << zoomFirst;
         EXPECT_EQ(camera.gameObject().transform().localRotation(), engine::identityQuat())

@@ -126,6 +126,64 @@ TEST_F(Effects, CollisionsNeedTheSwitchAndAnEnabledCollider) {
     }
 }
 
+// Tumbling: each particle turns at its own rate within the limit, either way, and a bounce on
+// the floor slows its turn as it slows its fall; without a rate or spread nothing turns or varies.
+TEST_F(Effects, ParticlesTurnAndVaryInSizeWhenAsked) {
+    floor();
+    ParticleEmitter& p = emitter();
+    quiet(p);
+    p.playOnAwake = false;
+    p.startSpeed = 0;
+    p.gravity = 1;
+    p.collision = true;
+    p.bounce = 0.25f;
+    p.rotationSpeed = 720;
+    p.sizeSpread = 0.5f;
+    p.bursts = {{0, 20}};
+    p.play();
+    steps(e, 2);
+    ASSERT_EQ(p.particleCount(), 20u);
+    const float limit = glm::radians(720.0f);
+    bool left = false, right = false, smaller = false, larger = false;
+    std::vector<float> before;
+    for (const Particle& q : p.particles()) {
+        EXPECT_LE(std::abs(q.spin), limit);
+        EXPECT_GE(q.size, 0.5f);
+        EXPECT_LE(q.size, 1.5f);
+        EXPECT_LE(std::abs(q.angle), glm::pi<float>() + 1e-4f);
+        left |= q.spin > 0, right |= q.spin < 0;
+        smaller |= q.size<0.9f, larger |= q.size> 1.1f;
+        before.push_back(q.angle);
+    }
+    EXPECT_TRUE(left && right) << "both ways";
+    EXPECT_TRUE(smaller && larger) << "sizes vary";
+    steps(e, 1);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const Particle& q = p.particles()[i];
+        const float turned = std::remainder(q.angle - before[i], 2 * glm::pi<float>());
+        EXPECT_NEAR(turned, q.spin * kDt, 1e-4f);
+    }
+    std::vector<float> falling;
+    for (const Particle& q : p.particles()) falling.push_back(std::abs(q.spin));
+    steps(e, 33);  // each has hit the floor once (at 0.45 s) and is up again, not yet down
+    for (std::size_t i = 0; i < falling.size(); ++i)
+        EXPECT_NEAR(std::abs(p.particles()[i].spin), falling[i] * 0.25f, 1e-5f);
+
+    World plain;
+    ParticleEmitter& q = plain.emitter();
+    quiet(q);
+    q.playOnAwake = false;
+    q.startSize = 2;
+    q.bursts = {{0, 5}};
+    q.play();
+    steps(plain.e, 3);
+    ASSERT_EQ(q.particleCount(), 5u);
+    for (const Particle& r : q.particles()) {
+        EXPECT_EQ(r.angle, 0.0f);
+        EXPECT_EQ(r.size, 2.0f);
+    }
+}
+
 TEST_F(Effects, TheSameSeedGivesTheSameParticles) {
     auto run = [](int seed, float speed) {
         Engine e;

@@ -12,6 +12,7 @@
 #include "engine/render/sprite_atlas.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/touch_hit.hpp"
+#include "engine/render/view_bottom.hpp"
 #include "engine/scene/scene_loader.hpp"
 #include "tests/support/probe.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -219,6 +220,48 @@ TEST_F(Render, FittedCamerasShowTheirRectangleAtAnyAspect) {
     EXPECT_TRUE(std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.z) &&
                 std::isfinite(box.w));
     EXPECT_GT(box.y - box.x, 0);
+}
+
+// A floor kept in view: where the scene put it while that shows, raised to a little above the
+// view's bottom edge while it does not (a wide screen, a zoom), back down when it shows again; it
+// stays put without a main camera or with a perspective one.
+TEST_F(Render, AnObjectKeptAboveTheViewsBottomFollowsTheScreenAndTheCamera) {
+    GameObject& floor = e.createObject("floor");
+    floor.transform().setPosition(Vec3(4, -1, 2));
+    ViewBottom& hold = floor.addComponent<ViewBottom>();
+    hold.offset = 0.25f;
+    e.frame(0.02);
+    EXPECT_EQ(floor.transform().position(), Vec3(4, -1, 2)) << "no camera: left where it is";
+
+    Camera& cam = camera("cam", Vec3(1, 2, -10), true);
+    cam.orthographicSize = 2;
+    cam.fitAspect = 1;  // a 4 by 4 square, whole at any aspect
+    struct Case {
+        Vec2 screen;
+        float y;
+    } cases[] = {{{1080, 1920}, -1},     // the view reaches down to -1.56: where the scene put it
+                 {{1920, 1080}, 0.25f},  // the view ends at 0: raised above the edge
+                 {{1080, 2520}, -1},
+                 {{800, 600}, 0.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        e.setScreenSize(c.screen);
+        e.frame(0.02);
+        EXPECT_NEAR(floor.transform().position().y, c.y, 1e-4f);
+        EXPECT_EQ(floor.transform().position().x, 4.0f);
+        EXPECT_GT(cam.worldToScreenPoint(floor.transform().position()).y, 0) << "in view";
+    }
+    cam.orthographicSize = 1;  // zoomed in, higher
+    cam.gameObject().transform().setPosition(Vec3(1, 3, -10));
+    e.frame(0.02);
+    EXPECT_NEAR(floor.transform().position().y, 3 - 1 + 0.25f, 1e-4f);
+    hold.offset = std::nanf("");
+    e.frame(0.02);
+    EXPECT_NEAR(floor.transform().position().y, 2, 1e-4f) << "a broken offset counts as none";
+    cam.orthographic = false;
+    cam.gameObject().transform().setPosition(Vec3(1, 30, -10));
+    e.frame(0.02);
+    EXPECT_NEAR(floor.transform().position().y, 2, 1e-4f) << "a perspective camera has no edge";
 }
 
 TEST_F(Render, MainCameraIsTheFirstEnabledTaggedCameraInSceneOrder) {
