@@ -94,6 +94,8 @@ ATLASES = [
         Sprite("rev_cylinder_2", (1.0, 0.78), (0.5, 0.5), (0.20, 0.12)),
         Sprite("rev_trigger", (0.30, 0.55), (0.5, 1.0), (-0.25, -0.30)),
         Sprite("rev_hammer", (0.50, 0.55), (0.6, 0.15), (-0.95, 0.30)),
+        Sprite("rev_face", (0.36, 0.80), (0.5, 0.5), (-0.29, 0.12)),
+        Sprite("rev_head", (0.11, 0.23)),
     ]),
     Atlas("snub", 200, [
         Sprite("snub_frame", (2.4, 1.5), frame_pivot(1.5, 0.9)),
