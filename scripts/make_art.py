@@ -105,6 +105,8 @@ ATLASES = [
         Sprite("snub_cylinder_1", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
         Sprite("snub_cylinder_2", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
         Sprite("snub_trigger", (0.28, 0.45), (0.5, 0.5), (-0.20, -0.50)),
+        Sprite("snub_face", (0.36, 0.80), (0.5, 0.5), (-0.31, 0.10)),
+        Sprite("snub_head", (0.11, 0.23)),
     ]),
     # Each gun's shadow on the wall and the light its shot throws on it: soft, so a quarter of
     # the parts' density serves.
