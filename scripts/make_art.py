@@ -121,7 +121,7 @@ ATLASES = [
     Atlas("effects", 200, [
         Sprite("flash", (2.0, 1.3), (0.3, 0.5)),
         Sprite("smoke", (0.7, 0.7)),
-        Sprite("shell", (0.28, 0.12)),
+        Sprite("shell", (0.5, 0.215)),
         Sprite("round", (0.20, 0.55)),
     ]),
     # The guns of the other weapons and gadgets, each on its own sheet with its menu icon.
