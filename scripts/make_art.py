@@ -406,6 +406,46 @@ def build(atlas):
     return sheet[0], sheet[1], len(png)
 
 
+# The first scene's pictures of the other sheets' sprites, cut from those sheets once they are
+# built (each with its bleed, at its own pixels): the menu fetches this one small sheet instead of
+# every gun's. (sheet, sprite there, name here)
+CUTOUTS = {
+    "menu_pictures": [("launcher", "icon", "icon_launcher"), ("two_barrel", "icon", "icon_two_barrel"),
+                      ("carbine", "icon", "icon_carbine"), ("hunter", "icon", "icon_hunter"),
+                      ("pistol", "icon", "icon_pistol"), ("pump", "icon", "icon_pump"),
+                      ("hud", "btn_reload", "btn_reload")]
+    + [("custom_long", f"{kind}_{i}", f"{kind}_{i}") for kind in ("panel", "swatch") for i in range(4)],
+}
+
+
+def build_cutout(name, pieces):
+    sheets = {sheet: Sheet(sheet) for sheet, _, _ in pieces}
+    sizes = [tuple(sheets[sheet].sprites[sprite]["rect"][2:]) for sheet, sprite, _ in pieces]
+    fake = Atlas(name, 1, [Sprite(new, size) for (_, _, new), size in zip(pieces, sizes)], y_up=False)
+    sheet = layout(fake)[0]
+    width, height, placed = sheet
+    parts = [f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{width}" height="{height}" '
+             f'viewBox="0 0 {width} {height}"><defs>'
+             + "".join(sheet_def(s) for s in sheets.values()) + "</defs>"]
+    lines = []
+    for (src, sprite, new), (w, h), (x, y) in zip(pieces, sizes, placed):
+        from_sheet = sheets[src]
+        sx, sy, _, _ = from_sheet.sprites[sprite]["rect"]
+        top = from_sheet.height - sy - h
+        parts.append(f'<svg x="{x - BLEED}" y="{y - BLEED}" width="{w + 2 * BLEED}" '
+                     f'height="{h + 2 * BLEED}" viewBox="{sx - BLEED} {top - BLEED} {w + 2 * BLEED} '
+                     f'{h + 2 * BLEED}"><use xlink:href="#sheet_{from_sheet.id}"/></svg>')
+        pivot = ", ".join(num(round(p, 6)) for p in from_sheet.sprites[sprite]["pivot"])
+        lines.append(f'  "{new}": {{"rect": {json.dumps([x, height - y - h, w, h])}, '
+                     f'"pivot": [{pivot}]}}')
+    parts.append("</svg>")
+    png = recompress_png(rasterise("\n".join(parts), name))
+    (ART / f"{name}.png").write_bytes(png)
+    (ART / f"{name}.json").write_text(f'{{"image": "{name}.png", "pixelsPerUnit": 200,\n "sprites": {{\n'
+                                      + ",\n".join(lines) + "\n }}\n")
+    return width, height, len(png)
+
+
 # ---- previews: composed from the built sheets and JSON, the way the game places the sprites ----
 
 class Sheet:
@@ -555,6 +595,11 @@ def main():
             continue
         w, h, size = build(atlas)
         print(f"{atlas.name}.png: {w}x{h}, {size // 1024} KB, {len(atlas.sprites)} sprites")
+    for name, pieces in CUTOUTS.items():
+        if args.only and name != args.only:
+            continue
+        w, h, size = build_cutout(name, pieces)
+        print(f"{name}.png: {w}x{h}, {size // 1024} KB, {len(pieces)} sprites cut from other sheets")
     if args.preview:
         args.preview.mkdir(parents=True, exist_ok=True)
         for gun in GUNS:

@@ -33,6 +33,15 @@ using SceneBuilder =
     std::function<std::vector<std::unique_ptr<GameObject>>(Engine&, const std::string& file)>;
 
 /// Base of the platform services an engine carries (settings, audio, screen, ...).
+/// How far notches and rounded corners reach into the screen from each edge, in pixels.
+struct ScreenInsets {
+    float left = 0;
+    float bottom = 0;
+    float right = 0;
+    float top = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 struct Service {
     virtual ~Service() = default;
 };
@@ -73,6 +82,9 @@ class Engine {
     /// The screen (or window) size in pixels; hosts set it, a run starts at 1080x1920.
     Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+    /// The screen's edges that controls keep clear of; none unless the host says so.
+    ScreenInsets safeInsets() const { return safeInsets_; }
+    void setSafeInsets(ScreenInsets insets) { safeInsets_ = insets; }
 
     Input& input() { return input_; }
     Trace& trace() { return trace_; }
@@ -231,6 +243,7 @@ class Engine {
     long long frame_ = 0;
 
     Vec2 screenSize_{1080, 1920};
+    ScreenInsets safeInsets_;
     Input input_;
     Trace trace_;
     Scheduler scheduler_;

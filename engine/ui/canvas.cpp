@@ -37,8 +37,15 @@ float Canvas::scaleFactor() const {
 }
 
 Rect Canvas::screenRect() const {
-    Vec2 screen = engine().screenSize();
-    return {0, 0, screen.x, screen.y};
+    const Vec2 screen = engine().screenSize();
+    const ScreenInsets in = engine().safeInsets();
+    // Insets from a host are trusted only as far as they leave a screen: a negative or broken
+    // one, or one that would reach the opposite one, counts as none.
+    const auto edge = [](float v, float room) { return v > 0 && v < room ? v : 0.f; };
+    const float left = edge(in.left, screen.x), right = edge(in.right, screen.x - left - 1);
+    const float bottom = edge(in.bottom, screen.y), top = edge(in.top, screen.y - bottom - 1);
+    return {left, bottom, std::max(0.f, screen.x - left - right),
+            std::max(0.f, screen.y - bottom - top)};
 }
 
 Vec2 Canvas::size() const {

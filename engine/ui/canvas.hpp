@@ -59,7 +59,8 @@ class Canvas : public Component {
 
     /// Pixels per canvas unit for the current screen size.
     float scaleFactor() const;
-    /// The whole screen, in pixels.
+    /// The screen clear of its safe insets (notches, rounded corners), in pixels: what the
+    /// canvas lays its children out in.
     Rect screenRect() const;
     /// The screen size in canvas units.
     Vec2 size() const;

@@ -25,6 +25,7 @@ class HostRun {
     HostRun(const HostRun&) = delete;
     HostRun& operator=(const HostRun&) = delete;
 
+    engine::Engine& engine() { return engine_; }
     const HostOptions& options() const { return options_; }
     const std::vector<engine::SceneInfo>& buildList() const { return buildList_; }
     /// The frame of the input script's last command; 0 without a script.

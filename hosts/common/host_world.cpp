@@ -98,6 +98,23 @@ ScriptWorld scriptWorld() {
     return w;
 }
 
+std::optional<engine::Vec2> screenPointOf(engine::Engine& e, engine::GameObject& object) {
+    if (auto control = engine::controlScreenCenter(object)) return control;
+    engine::Ref<engine::Collider> collider = object.getComponent<engine::Collider>();
+    if (!collider) return std::nullopt;
+    const engine::Vec2 screen = e.screenSize();
+    const std::vector<engine::Ref<engine::Camera>> cameras = engine::allCameras(e);
+    for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
+        const engine::Camera* camera = it->get();
+        if (!camera) continue;
+        const engine::Vec3 p = camera->worldToScreenPoint(collider->worldCenter());
+        if (p.x >= 0 && p.y >= 0 && p.x < screen.x && p.y < screen.y &&
+            p.z >= camera->nearClipPlane && p.z <= camera->farClipPlane)
+            return engine::Vec2(p.x, p.y);
+    }
+    return std::nullopt;
+}
+
 void traceWatched(engine::Engine& e, const std::vector<std::string>& paths) {
     for (const auto& path : paths) {
         engine::Ref<engine::GameObject> o = e.findAnyByPath(path);

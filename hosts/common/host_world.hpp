@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ bool openTrace(engine::Engine& engine, const std::string& where, std::ofstream& 
 void installServices(engine::Engine& engine, const std::string& settingsFile, bool onDevice);
 /// Taps, clicks and control changes of input scripts, through the engine's facilities.
 ScriptWorld scriptWorld();
+/// Where a player touches `object` on the screen (pixels, origin bottom left): a UI control's
+/// centre, or its collider's centre through the camera that shows it (the last drawn, so the
+/// topmost, whose view holds that point). Empty when it can be touched nowhere.
+std::optional<engine::Vec2> screenPointOf(engine::Engine& engine, engine::GameObject& object);
 /// Writes a `watch` trace line for each path (position, rotation, Euler angles, camera size).
 void traceWatched(engine::Engine& engine, const std::vector<std::string>& paths);
 bool quitRequested(engine::Engine& engine);

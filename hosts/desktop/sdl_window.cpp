@@ -103,4 +103,56 @@ std::string SdlWindow::glDescription() const {
     return text(GL_RENDERER) + ", " + text(GL_VERSION);
 }
 
+bool pumpEvents(SdlWindow& window, DesktopInput& input, host::HostRun& run, engine::Screen& screen,
+                Viewport& view, Accelerometer* sensor) {
+    engine::Input& in = run.engine().input();
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (input.handle(ev, in, view, sensor != nullptr)) {
+            case DesktopInput::Request::Quit:
+                open = false;
+                break;
+            case DesktopInput::Request::Resized:
+                view = window.viewport();
+                screen.setSize(view.pixelWidth, view.pixelHeight);
+                break;
+            case DesktopInput::Request::TurnWindow:
+                window.setSize(view.windowHeight, view.windowWidth);
+                break;
+            case DesktopInput::Request::Hide:
+                run.setHidden(true);
+                break;
+            case DesktopInput::Request::Show:
+                run.setHidden(false);
+                break;
+            case DesktopInput::Request::None:
+                break;
+        }
+    }
+    if (sensor) {
+        input.setSensorReading(sensor->read());
+        in.setAcceleration(input.acceleration());
+    }
+    return open;
+}
+
+bool restHidden(host::HostRun& run, bool scripted) {
+    if (!run.step(run.options().dt)) return false;
+    if (scripted)
+        SDL_Delay(static_cast<Uint32>(run.options().dt * 1000));
+    else
+        SDL_WaitEventTimeout(nullptr, 100);
+    return true;
+}
+
+host::ScriptWorld windowScriptWorld(SdlWindow& window) {
+    host::ScriptWorld world = host::scriptWorld();
+    world.setScreen = [&window](engine::Engine& e, int w, int h) {
+        window.setSize(w, h);
+        e.service<engine::Screen>().setSize(w, h);
+    };
+    return world;
+}
+
 }  // namespace desktop

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/app/screen.hpp"
+#include "hosts/common/host_run.hpp"
+#include "hosts/common/host_world.hpp"
 #include "hosts/desktop/desktop_input.hpp"
 
 namespace desktop {
@@ -53,5 +56,21 @@ class SdlWindow {
     SDL_GLContext context_ = nullptr;
     bool vsync_ = false;
 };
+
+/// Takes the window's waiting events: input into the run's engine, a resize into `view` and the
+/// screen, the turn key into a window of the other shape, the window hidden or shown into the
+/// run. In play (`sensor` given) the mouse, keys and the machine's accelerometer stand in for a
+/// phone's. False when the window is closed.
+bool pumpEvents(SdlWindow& window, DesktopInput& input, host::HostRun& run, engine::Screen& screen,
+                Viewport& view, Accelerometer* sensor);
+/// A hidden window's turn: nothing to step, draw or hear, so the run only counts its time away
+/// and the loop waits for the window to come back (a script's stay in the background passes in
+/// real time, a frame's time a turn; in play until an event comes, at most 0.1 s). False when
+/// the run is over.
+bool restHidden(host::HostRun& run, bool scripted);
+
+/// The input scripts' reach into the game, with `screen W H` turning the window too (the
+/// resize event that follows agrees).
+host::ScriptWorld windowScriptWorld(SdlWindow& window);
 
 }  // namespace desktop

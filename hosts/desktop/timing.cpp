@@ -13,13 +13,6 @@
 
 namespace desktop {
 
-namespace {
-
-// A touch whose sound has not come within this many frames made none.
-constexpr long long kSoundWaitFrames = 30;
-
-}  // namespace
-
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -42,43 +35,12 @@ double processAgeSeconds() {
            static_cast<double>(startTicks) / ticks;
 }
 
-void Durations::add(double v) {
-    ++count;
-    total += v;
-    lowest = std::min(lowest, v);
-    highest = std::max(highest, v);
-}
-
-void TouchToSound::frame(engine::Engine& e, const engine::OpenAlBackend& audio,
-                         long long advancesBefore, Clock::time_point frameStart) {
-    const long long now = e.frameCount();
-    if (pendingFrame == 0) {
-        for (const engine::Touch& t : e.input().allTouches())
-            if (t.phase == engine::TouchPhase::Began) {
-                pendingFrame = now;
-                pendingSince = frameStart;
-            }
-    }
-    const engine::OpenAlStats& s = audio.stats();
-    // An idle device (nothing played yet) waits for no frame: the figures count those it plays.
-    if (s.waitingFrames > 0) {
-        ++playingFrames;
-        waitingFrames += s.waitingFrames;
-        aheadFrames += s.aheadFrames;
-        mostAhead = std::max(mostAhead, s.aheadFrames);
-    }
-    if (pendingFrame == 0) return;
-    if (s.advances > advancesBefore && s.lastOnsetAdvance == s.advances) {
-        long long d = now - pendingFrame;
-        ++measured;
-        total += d;
-        highest = std::max(highest, d);
-        toQueue.add(ms(Clock::now() - pendingSince));
-        pendingFrame = 0;
-    } else if (now - pendingFrame > kSoundWaitFrames) {
-        ++silent;
-        pendingFrame = 0;
-    }
+void FrameTimes::add(Clock::time_point start, Clock::time_point framed, Clock::time_point finished,
+                     Clock::time_point presented, Clock::duration writing) {
+    whole.add(ms(presented - start - writing));
+    game.add(ms(framed - start));
+    drawing.add(ms(finished - framed - writing));
+    presenting.add(ms(presented - finished));
 }
 
 void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
@@ -112,7 +74,7 @@ void printTiming(const SdlWindow& window, double processAtMain, Clock::duration 
                      static_cast<double>(usage.ru_maxrss) / 1024);
 }
 
-void printAudio(const engine::OpenAlBackend& audio, const TouchToSound& t) {
+void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t) {
     const auto& cfg = audio.settings();
     const auto& s = audio.stats();
     double rate = cfg.sampleRate;

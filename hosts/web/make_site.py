@@ -9,9 +9,17 @@ opens a scene names it). Files that several scenes use go in a pack of their own
 of scenes that use them, so that a scene fetches only what it uses and fetches it once; the build
 list and the default font go in the core pack the page loads before the game starts. Fonts are
 cut down to the Latin, punctuation, currency, arrow and shape characters (pyftsubset, Debian's
-fonttools).
+fonttools). Images are cut to at most 256 colours (pngquant, where it keeps them close to the
+drawing), a third of their size, and sounds are packed as Ogg Vorbis (oggenc, Debian's vorbis-tools) under
+their own names, an eighth of their size, as the game tells a sound's encoding by its bytes; the
+desktop keeps the full sheets and sounds. A pack's name carries a digest of its bytes, so that a cached pack is never one of
+another version.
+
+Every file that compresses well gets a gzip twin beside it (NAME.gz), for a server to send as
+it is (`./quindrel web` does; most static hosts can be told to).
 """
 import argparse
+import gzip
 import hashlib
 import json
 import os
@@ -82,24 +90,71 @@ def subset_font(path, scratch):
     return cut
 
 
+def quantise_png(path, scratch):
+    """The image in at most 256 colours with alpha, or the image itself where pngquant is missing
+    or cannot keep it close enough to the original."""
+    cut = os.path.join(scratch, os.path.basename(path))
+    try:
+        result = subprocess.run(["pngquant", "--quality=75-98", "--speed=1", "--strip", "--force",
+                                 "--output", cut, path], stderr=subprocess.DEVNULL, check=False)
+    except FileNotFoundError:
+        return path
+    return cut if result.returncode == 0 and os.path.getsize(cut) < os.path.getsize(path) else path
+
+
+def encode_sound(path, scratch):
+    """The WAV file as Ogg Vorbis, or the file itself where oggenc is missing or fails."""
+    out = os.path.join(scratch, os.path.basename(path) + ".ogg")
+    try:
+        result = subprocess.run(["oggenc", "--quiet", "--quality=4", "--output=" + out, path],
+                                stderr=subprocess.DEVNULL, check=False)
+    except FileNotFoundError:
+        return path
+    return out if result.returncode == 0 and os.path.getsize(out) < os.path.getsize(path) else path
+
+
 def write_pack(root, out, pack, files):
     """One file holding the others back to back; the index says where each one starts."""
     entries, offset = [], 0
     scratch = os.path.join(out, "fonts.tmp")
+    digest = hashlib.sha256()
     with open(os.path.join(out, "data", pack + ".pack"), "wb") as f:
         for name in sorted(files):
             path = source(root, name)
             if name.endswith(".ttf"):
                 os.makedirs(scratch, exist_ok=True)
                 path = subset_font(path, scratch)
+            elif name.endswith(".png"):
+                os.makedirs(scratch, exist_ok=True)
+                path = quantise_png(path, scratch)
+            elif name.endswith(".wav"):
+                os.makedirs(scratch, exist_ok=True)
+                path = encode_sound(path, scratch)
             with open(path, "rb") as g:
                 data = g.read()
             f.write(data)
+            digest.update(data)
             # Absolute files keep their path; the others are under the page's file system root.
             entries.append([name if os.path.isabs(name) else "/" + name, offset, len(data)])
             offset += len(data)
     shutil.rmtree(scratch, ignore_errors=True)
-    return {"file": "data/" + pack + ".pack", "size": offset, "files": entries}
+    named = f"data/{pack}.{digest.hexdigest()[:10]}.pack"
+    os.replace(os.path.join(out, "data", pack + ".pack"), os.path.join(out, named))
+    return {"file": named, "size": offset, "files": entries}
+
+
+def write_gzip_twins(out):
+    """NAME.gz beside each file that gzip makes at least a tenth smaller (fixed time stamp, so that
+    the same site gives the same bytes)."""
+    for folder, _, names in os.walk(out):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            packed = gzip.compress(data, compresslevel=9, mtime=0)
+            if len(packed) < 0.9 * len(data):
+                with open(path + ".gz", "wb") as f:
+                    f.write(packed)
 
 
 def make_icons(src, out):
@@ -155,7 +210,7 @@ def main():
 
     # The service worker caches the page and the first scene when it installs, the rest once the
     # game has drawn; a new version (any file changed) gets a cache of its own.
-    first = ["data/" + p + ".pack" for p in ["core"] + scenes[build[0]]] if build else []
+    first = [packs[p]["file"] for p in ["core"] + scenes[build[0]]] if build else []
     core_files = ["./", "index.html", "quindrel.js", "quindrel-web.js", "quindrel-web.wasm",
                   "manifest.webmanifest", "icon.svg", "data/site.json"] + \
         [f"icon-{s}.png" for s in ICON_SIZES] + first
@@ -171,6 +226,7 @@ def main():
     worker = worker.replace("__CORE__", json.dumps(core_files)).replace("__REST__", json.dumps(rest))
     with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)
+    write_gzip_twins(out)
 
 
 if __name__ == "__main__":

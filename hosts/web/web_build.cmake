@@ -1,7 +1,10 @@
 # The web build's settings (Emscripten): C++ exceptions everywhere, as the engine catches them at
 # its boundary; the floating-point charconv its libc++ lacks; Debian's header-only libraries.
-add_compile_options(-fexceptions "SHELL:-include ${PROJECT_SOURCE_DIR}/hosts/web/float_charconv.hpp")
-add_link_options(-fexceptions)
+# Exceptions are WebAssembly's own (browsers since 2022), and the code is optimised whole at the
+# link: a tenth smaller than JavaScript-emulated exceptions without.
+set(web_code_options -fwasm-exceptions -flto)
+add_compile_options(${web_code_options} "SHELL:-include ${PROJECT_SOURCE_DIR}/hosts/web/float_charconv.hpp")
+add_link_options(${web_code_options})
 # pkg-config would find the host's libraries (SDL2, GL ES): none of them is for the web.
 set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_BINARY_DIR}/no_pkg_config)
 set(ENV{PKG_CONFIG_PATH} "")

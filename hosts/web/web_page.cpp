@@ -1,8 +1,12 @@
 #include "hosts/web/web_page.hpp"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <array>
+#include <optional>
+
+#include "hosts/common/host_world.hpp"
 
 namespace {
 
@@ -14,6 +18,15 @@ constexpr int kEventsPerTake = 64;
 // clang-format off
 EM_JS(int, page_canvas_width, (), { return Module.canvas.width; });
 EM_JS(int, page_canvas_height, (), { return Module.canvas.height; });
+EM_JS(void, page_safe_insets, (float* out), {
+    Module.quindrelPage.safeInsets(HEAPF32, out >> 2);
+});
+// The context Emscripten's OpenAL made (its AL object lives in the module's own scope).
+EM_JS(void, page_share_sound_context, (), {
+    Module.quindrelPage.shareSoundContext(function() {
+        return AL.currentCtx ? AL.currentCtx.audioCtx : null;
+    });
+});
 EM_JS(int, page_take_input, (float* out, int capacity), {
     return Module.quindrelPage.takeInput(HEAPF32, out >> 2, capacity);
 });
@@ -24,8 +37,8 @@ EM_JS(void, page_lock_orientation, (int landscape), {
     Module.quindrelPage.lockOrientation(landscape != 0);
 });
 EM_JS(void, page_frame_done, (double frame, double stepMs, double underruns, double flushes,
-                              double waiting), {
-    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting});
+                              double waiting, double ahead), {
+    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting, ahead: ahead});
 });
 EM_JS(void, page_touch_to_sound, (double frames), {
     Module.quindrelPage.touchToSound(frames);
@@ -35,6 +48,7 @@ EM_JS(int, page_offer_file, (const char* path, const char* mime, const char* tex
     return Module.quindrelPage.offerFile(UTF8ToString(path), UTF8ToString(mime),
                                          UTF8ToString(text)) ? 1 : 0;
 });
+EM_JS(void, page_point, (float x, float y), { Module.quindrelPage.point = [x, y]; });
 EM_JS(int, page_vibrate, (int milliseconds), {
     return Module.quindrelPage.vibrate(milliseconds) ? 1 : 0;
 });
@@ -43,9 +57,76 @@ EM_JS(void, page_show_error, (const char* why), {
 });
 // clang-format on
 
+// The page's one game, for its questions and news; the GL context's calls.
+host::HostRun* pageRun = nullptr;
+struct GlContext {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = 0;
+    std::function<void()> lost, restored;
+} context;
+
+void log(const std::string& line, engine::LogLevel level) {
+    if (pageRun) pageRun->engine().log(line, level);
+}
+
+EM_BOOL contextLost(int, const void*, void*) {
+    log("the page's WebGL context is lost; the game waits for it", engine::LogLevel::Warning);
+    if (context.lost) context.lost();
+    return EM_TRUE;  // prevents the default, so that the browser may give the context back
+}
+
+EM_BOOL contextRestored(int, const void*, void*) {
+    if (emscripten_webgl_make_context_current(context.handle) != EMSCRIPTEN_RESULT_SUCCESS)
+        web::showError("the page's WebGL context came back unusable");
+    else if (context.restored) {
+        context.restored();
+        log("the page's WebGL context is back; drawing again", engine::LogLevel::Info);
+    }
+    return EM_TRUE;
+}
+
 }  // namespace
 
+/// The page was hidden (1: another tab, the phone's home screen) or shown again (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void quindrel_set_hidden(int hidden) {
+    if (pageRun) pageRun->setHidden(hidden != 0);
+}
+
+/// The test helper's question: where on the screen (pixels, origin bottom left) a player touches
+/// the object at `path`. 0 when there is no such object or it can be touched nowhere, 1 with the
+/// point given to the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int quindrel_point_of(const char* path) {
+    if (!pageRun || !path) return 0;
+    engine::Engine& e = pageRun->engine();
+    engine::Ref<engine::GameObject> o = e.findAnyByPath(path);
+    if (!o) return 0;
+    const std::optional<engine::Vec2> at = host::screenPointOf(e, *o);
+    if (!at) return 0;
+    page_point(at->x, at->y);
+    return 1;
+}
+
 namespace web {
+
+void answerPage(host::HostRun& run) {
+    pageRun = &run;
+}
+
+bool makeGlContext(std::function<void()> lost, std::function<void()> restored) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 1;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.antialias = false;
+    context = {emscripten_webgl_create_context("#canvas", &attributes), std::move(lost),
+               std::move(restored)};
+    if (context.handle <= 0 ||
+        emscripten_webgl_make_context_current(context.handle) != EMSCRIPTEN_RESULT_SUCCESS)
+        return false;
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, false, contextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, false, contextRestored);
+    return true;
+}
 
 bool vibrate(int milliseconds) {
     return page_vibrate(milliseconds) != 0;
@@ -53,6 +134,16 @@ bool vibrate(int milliseconds) {
 
 CanvasSize canvasSize() {
     return {page_canvas_width(), page_canvas_height()};
+}
+
+engine::ScreenInsets safeInsets() {
+    std::array<float, 4> in{};
+    page_safe_insets(in.data());
+    return {in[0], in[1], in[2], in[3]};
+}
+
+void shareSoundContext() {
+    page_share_sound_context();
 }
 
 void takeInput(engine::Input& input) {
@@ -105,9 +196,10 @@ void lockOrientation(engine::ScreenOrientation o) {
                           o == engine::ScreenOrientation::LandscapeRight);
 }
 
-void frameDone(long long frame, double stepMs, const SoundCounts& sound) {
+void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound) {
     page_frame_done(static_cast<double>(frame), stepMs, static_cast<double>(sound.underruns),
-                    static_cast<double>(sound.flushes), sound.waitingFrames);
+                    static_cast<double>(sound.flushes), sound.waitingFrames,
+                    static_cast<double>(sound.aheadFrames));
 }
 
 void touchToSound(long long frames) {

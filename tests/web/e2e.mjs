@@ -1,12 +1,14 @@
 // End-to-end tests of the web page in headless Chromium, in a phone's viewport with touch: the
 // page loads and draws, a touch on the trigger fires, options are kept across reloads (and while
 // the browser's storage is full), the back gesture stays in the game, a hidden page and a lost
-// WebGL context are survived, scenes fetch their data when they open, and the page works offline.
+// WebGL context are survived, scenes fetch their data when they open, the page works offline,
+// sound wakes on the first gesture, the controls keep clear of notches, a first visit on a slow
+// line is quick and fetches nothing twice, and a new version is offered from the menu.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { framesDrawn, launch, phone, serve, siteDir } from "./site.mjs";
+import { framesDrawn, launch, phone, serve, siteDir, throttle } from "./site.mjs";
 
 let site, browser, list;
 before(async () => {
@@ -328,7 +330,8 @@ describe("the site", () => {
     const context = await phone(browser);
     const from = site.requests.length;
     const page = await open(context, "scene=2&offline=0");
-    const asked = () => site.requests.slice(from).filter((p) => p.endsWith(".pack")).map((p) => p.slice(6, -5));
+    const names = Object.fromEntries(Object.entries(list.packs).map(([name, p]) => ["/" + p.file, name]));
+    const asked = () => site.requests.slice(from).filter((p) => p.endsWith(".pack")).map((p) => names[p]);
     const packsOf = (index) => ["core", ...list.scenes[list.build[index]]];
     assert.deepEqual(asked().sort(), packsOf(2).sort());
     assert.ok(!asked().includes("scene1") && !asked().includes("scene0"), "other scenes' own files stay where they are");
@@ -360,8 +363,8 @@ describe("the site", () => {
       const names = await caches.keys();
       if (names.length !== 1) return false;
       const files = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
-      return packs.every((p) => files.includes(`/data/${p}.pack`));
-    }, Object.keys(list.packs), { timeout: 20000, polling: 200 });
+      return packs.every((p) => files.includes(p));
+    }, Object.values(list.packs).map((p) => "/" + p.file), { timeout: 20000, polling: 200 });
     await context.setOffline(true);
     for (const scene of [0, 1, 2]) {
       await page.goto(site.url + `index.html?trace=1&scene=${scene}`);
@@ -382,21 +385,27 @@ describe("the site", () => {
       await framesDrawn(page, 10);
       const oldVersion = await page.evaluate(async () => { await navigator.serviceWorker.ready; return caches.keys(); });
       assert.equal(oldVersion.length, 1);
-      await page.waitForFunction(async (name) => {
+      const menuPack = list.packs.scene0.file;
+      await page.waitForFunction(async ([name, pack]) => {
         const files = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
-        return files.includes("/data/scene0.pack");
-      }, oldVersion[0], { timeout: 20000, polling: 200 });
+        return files.includes("/" + pack);
+      }, [oldVersion[0], menuPack], { timeout: 20000, polling: 200 });
 
       // A new build lands while the game runs, with other data for the menu (here: none the old
       // code could read): the new worker installs and waits, and the old game goes on with its own.
       const worker = await readFile(dir + "/sw.js", "utf8");
       await writeFile(dir + "/sw.js", worker.replace(oldVersion[0], "quindrel-next"));
-      const menu = await readFile(dir + "/data/scene0.pack");
-      await writeFile(dir + "/data/scene0.pack", Buffer.alloc(menu.length, 0x7b));
+      await rm(dir + "/sw.js.gz", { force: true });
+      const menu = await readFile(dir + "/" + menuPack);
+      await writeFile(dir + "/" + menuPack, Buffer.alloc(menu.length, 0x7b));
+      await rm(dir + "/" + menuPack + ".gz", { force: true });
       await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
       await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null);
+      await page.waitForTimeout(300);
+      assert.equal(await page.isVisible("#update"), false, "a gun scene is not interrupted by the offer");
       await tap(page, "Canvas/back");
       await traced(page, { event: "scene", action: "loaded", index: 0 });
+      await page.waitForSelector("#update:not([hidden])", { timeout: 5000 });
       await page.close();
 
       const next = await context.newPage();
@@ -406,6 +415,110 @@ describe("the site", () => {
         const keys = await caches.keys();
         return keys.length === 1 && keys[0] === "quindrel-next";
       }, null, { timeout: 10000 });
+    } finally {
+      await context.close();
+      await copy.close();
+      await rm(dir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe("the page as a phone player meets it", () => {
+  test("sound starts on the first click or touch with the context suspended before it", async () => {
+    for (const how of ["mouse", "touch"]) {
+      const context = how === "touch" ? await phone(browser)
+        : await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      const page = await open(context, "scene=1");
+      await page.waitForFunction(() => window.quindrel.audioContext() !== null);
+      await page.evaluate(() => window.quindrel.audioContext().suspend());
+      assert.equal(await page.evaluate(() => window.quindrel.audioContext().state), "suspended");
+      const at = await page.evaluate(() => window.quindrel.pointOf("parts/trigger"));
+      if (how === "touch") await page.touchscreen.tap(at.x, at.y);
+      else await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => window.quindrel.audioContext().state === "running", null, { timeout: 5000 });
+      await context.close();
+    }
+  });
+
+  test("the controls keep inside the safe area of a notched screen", async () => {
+    const context = await phone(browser, { scale: 2 });
+    const page = await open(context, "scene=1");
+    const corner = async () => page.evaluate(() => [window.quindrel.pointOf("Canvas/options"), window.quindrel.pointOf("Canvas/back")]);
+    const [gear, back] = await corner();
+    const client = await context.newCDPSession(page);
+    // A notch 40 points deep at the top, rounded corners 12 points in at the sides.
+    await client.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 40, left: 12, right: 12, bottom: 20 } });
+    await page.waitForFunction(([g, b]) => {
+      const now = [window.quindrel.pointOf("Canvas/options"), window.quindrel.pointOf("Canvas/back")];
+      return now[0].y > g.y + 1 || now[1].y > b.y + 1 || now[0].x !== g.x;
+    }, [gear, back], { timeout: 5000 });
+    const [gear2, back2] = await corner();
+    for (const [before, after] of [[gear, gear2], [back, back2]]) {
+      // Each control moves as far from the screen's edges as the insets reach, and no further.
+      const dx = before.x < 180 ? 12 : -12, dy = before.y < 320 ? 40 : -20;
+      assert.ok(Math.abs(after.x - before.x - dx) < 0.5, `x ${before.x} -> ${after.x}`);
+      assert.ok(Math.abs(after.y - before.y - dy) < 0.5, `y ${before.y} -> ${after.y}`);
+    }
+    await context.close();
+  });
+
+  test("the launcher's grenade is found through the camera that draws it, and a touch there loads it", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=3");
+    await framesDrawn(page, 30); // the tray has come up
+    const at = await page.evaluate(() => window.quindrel.pointOf("launcher ammo/grenade"));
+    assert.ok(at && at.x > 0 && at.x < 360 && at.y > 0 && at.y < 640, `on the screen: ${JSON.stringify(at)}`);
+    await page.touchscreen.tap(at.x, at.y);
+    await traced(page, { event: "clip", object: "grenade shell", clip: "launcherAmmoIn" });
+    await context.close();
+  });
+
+  test("a first visit on a 9 Mbit/s line draws within 1.5 s, fetches no file twice and caches the rest after", async () => {
+    const context = await phone(browser);
+    const page = await context.newPage();
+    await throttle(page);
+    const from = site.requests.length;
+    await page.goto(site.url + "index.html?scene=0");
+    await framesDrawn(page, 1, 30000);
+    const first = await page.evaluate(() => window.quindrel.firstFrameAt);
+    assert.ok(first <= 1500, `first frame after ${first.toFixed(0)} ms`);
+    const beforeFrame = site.requests.length - from;
+    await page.waitForFunction(async (files) => {
+      const names = await caches.keys();
+      if (names.length !== 1) return false;
+      const cached = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
+      return files.every((f) => cached.includes(f));
+    }, ["/", "/index.html", "/quindrel-web.wasm", ...Object.values(list.packs).map((p) => "/" + p.file)], { timeout: 60000, polling: 250 });
+    const asked = site.requests.slice(from).map((p) => (p === "/" ? "/index.html" : p)); // one file
+    const twice = asked.filter((p, i) => asked.indexOf(p) !== i);
+    assert.deepEqual(twice, [], "no file is fetched twice");
+    assert.ok(asked.slice(0, beforeFrame).every((p) => !p.endsWith(".pack") || list.scenes[list.build[0]].concat("core").some((n) => "/" + list.packs[n].file === p)),
+      "only the menu's data comes before the first frame");
+    await context.close();
+  });
+
+  test("a new version is offered in the menu, and the restart runs it", async () => {
+    const dir = await mkdtemp(tmpdir() + "/quindrel-site-");
+    await cp(siteDir, dir, { recursive: true });
+    const copy = await serve(dir);
+    const context = await phone(browser);
+    try {
+      const page = await context.newPage();
+      await page.goto(copy.url + "index.html?trace=1&scene=0");
+      await framesDrawn(page, 10);
+      const [oldVersion] = await page.evaluate(async () => { await navigator.serviceWorker.ready; return caches.keys(); });
+      await page.waitForFunction(async () => navigator.serviceWorker.controller !== null);
+      const worker = await readFile(dir + "/sw.js", "utf8");
+      await writeFile(dir + "/sw.js", worker.replace(oldVersion, "quindrel-next"));
+      await rm(dir + "/sw.js.gz", { force: true });
+      assert.equal(await page.isVisible("#update"), false);
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForSelector("#update:not([hidden])", { timeout: 10000 });
+      assert.match(await page.textContent("#update"), /new version/);
+      await Promise.all([page.waitForEvent("load", { timeout: 10000 }), page.click("#restart")]);
+      await framesDrawn(page, 10);
+      await page.waitForFunction(async () => (await caches.keys()).join() === "quindrel-next", null, { timeout: 10000 });
+      assert.equal(await page.isVisible("#update"), false, "the new version offers nothing");
     } finally {
       await context.close();
       await copy.close();

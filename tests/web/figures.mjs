@@ -1,10 +1,12 @@
 // The web build's figures: the bundle's sizes raw and gzip, the time from navigation to the first
-// drawn frame, the frame time while firing at 1080x1920 device pixels and the frames from a touch
-// to its sound. `node tests/web/figures.mjs` after `./quindrel web build`; it asserts nothing.
+// drawn frame (on this machine's loopback and on a 9 Mbit/s, 60 ms line), the frame time while
+// firing at 1080x1920 device pixels, the sound queued ahead of the device, and the time from a
+// touch to its sound queued. `node tests/web/figures.mjs` after `./quindrel web build` (and once
+// `npm ci` in tests/web); it asserts nothing.
 import { readdir, readFile } from "node:fs/promises";
 import { gzipSync } from "node:zlib";
 import { join } from "node:path";
-import { framesDrawn, launch, phone, serve, siteDir } from "./site.mjs";
+import { framesDrawn, launch, phone, serve, siteDir, throttle } from "./site.mjs";
 
 const kb = (n) => (n / 1024).toFixed(1) + " KB";
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -17,7 +19,7 @@ async function sizes() {
     rows.push({ name, raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length });
   };
   for (const name of ["quindrel-web.wasm", "quindrel-web.js", "quindrel.js", "index.html", "sw.js"]) await add(name);
-  for (const name of (await readdir(join(siteDir, "data"))).sort()) await add("data/" + name);
+  for (const name of (await readdir(join(siteDir, "data"))).sort()) if (!name.endsWith(".gz")) await add("data/" + name);
   console.log("bundle (gzip -9):");
   for (const r of rows) console.log(`  ${r.name.padEnd(22)} ${kb(r.raw).padStart(10)} raw ${kb(r.gzip).padStart(10)} gzip`);
   const sum = (names) => rows.filter((r) => names.includes(r.name)).reduce((a, r) => [a[0] + r.raw, a[1] + r.gzip], [0, 0]);
@@ -25,17 +27,18 @@ async function sizes() {
   console.log(`  code (wasm, js, page)  ${kb(code[0]).padStart(10)} raw ${kb(code[1]).padStart(10)} gzip`);
   const site = JSON.parse(await readFile(join(siteDir, "data/site.json"), "utf8"));
   for (const [index, scene] of site.build.entries()) {
-    const packs = ["core", ...site.scenes[scene]].map((p) => `data/${p}.pack`);
+    const packs = ["core", ...site.scenes[scene]].map((p) => site.packs[p].file);
     const d = sum(packs);
     console.log(`  scene ${index} opened first   ${kb(d[0]).padStart(10)} raw ${kb(d[1]).padStart(10)} gzip (${packs.join(", ")})`);
   }
 }
 
-async function firstFrame(browser, url) {
+async function firstFrame(browser, url, line) {
   const cold = [], warm = [];
   for (let i = 0; i < 5; ++i) {
     const context = await phone(browser);
     const page = await context.newPage();
+    if (line) await throttle(page);
     await page.goto(url + "index.html?scene=0");
     await framesDrawn(page, 1);
     cold.push(await page.evaluate(() => window.quindrel.firstFrameAt));
@@ -46,7 +49,7 @@ async function firstFrame(browser, url) {
     warm.push(await page.evaluate(() => window.quindrel.firstFrameAt));
     await context.close();
   }
-  console.log(`navigation to first drawn frame, scene 0, 5 runs: first visit median ${median(cold).toFixed(0)} ms ` +
+  console.log(`navigation to first drawn frame, scene 0, ${line ? "9 Mbit/s 60 ms line" : "loopback"}, 5 runs: first visit median ${median(cold).toFixed(0)} ms ` +
               `(${cold.map((x) => x.toFixed(0)).join(", ")}); from the worker's cache median ${median(warm).toFixed(0)} ms ` +
               `(${warm.map((x) => x.toFixed(0)).join(", ")})`);
 }
@@ -61,8 +64,20 @@ async function firing(browser, url) {
   await page.goto(url + "index.html?scene=1");
   await framesDrawn(page, 30);
   const at = await tapPoint(page, "parts/trigger");
+  const soundBefore = await page.evaluate(() => window.quindrel.sound);
   await page.evaluate(() => {
     window.quindrel.stepMs.length = 0;
+    // How far ahead of the device a sound started in a frame is queued (the backend's own
+    // figure), in milliseconds at 48 kHz; frames that restarted the queue are left out.
+    const ahead = (window.aheadMs = []);
+    const done = window.Module.quindrelPage.frameDone;
+    let before = null;
+    window.Module.quindrelPage.frameDone = (frame, step, sound) => {
+      if (before && sound.underruns === before.underruns && sound.flushes === before.flushes)
+        ahead.push(sound.ahead / 48);
+      before = sound;
+      done(frame, step, sound);
+    };
     const gaps = (window.rafGaps = []);
     let last = performance.now();
     const tick = (t) => { gaps.push(t - last); last = t; requestAnimationFrame(tick); };
@@ -70,11 +85,14 @@ async function firing(browser, url) {
   });
   const start = Date.now();
   while (Date.now() - start < 6000) { await page.touchscreen.tap(at.x, at.y); await page.waitForTimeout(250); }
-  const { steps, gaps, size, sound } = await page.evaluate(() => ({ steps: window.quindrel.stepMs.slice(), gaps: window.rafGaps.slice(1), size: [canvas.width, canvas.height], sound: window.quindrel.sound }));
+  const { steps, gaps, size, sound, ahead } = await page.evaluate(() => ({ steps: window.quindrel.stepMs.slice(), gaps: window.rafGaps.slice(1), size: [canvas.width, canvas.height], sound: window.quindrel.sound, ahead: window.aheadMs.slice(5) }));
   console.log(`firing the six-shot revolver at ${size[0]}x${size[1]} for 6 s (${steps.length} frames): game step with GL calls ` +
               `${mean(steps).toFixed(2)} ms average, ${median(steps).toFixed(2)} median, ${Math.max(...steps).toFixed(2)} max; ` +
               `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max; ` +
-              `sound queue since the page opened: ${sound.underruns} underruns, ${sound.flushes} flushes, ${sound.waiting} frames waiting at the end`);
+              `sound queue while firing: ${sound.underruns - soundBefore.underruns} underruns, ${sound.flushes - soundBefore.flushes} flushes ` +
+              `(since the page opened: ${sound.underruns}, ${sound.flushes})`);
+  console.log(`a frame's sound queued ahead of the device while firing: ${Math.min(...ahead).toFixed(1)} to ${Math.max(...ahead).toFixed(1)} ms, ` +
+              `median ${median(ahead).toFixed(1)} ms (${ahead.length} frames)`);
   await context.close();
 }
 
@@ -85,8 +103,10 @@ async function touchToSound(browser, url) {
   await framesDrawn(page, 30);
   const at = await tapPoint(page, "parts/trigger");
   for (let i = 0; i < 10; ++i) { await page.touchscreen.tap(at.x, at.y); await page.waitForTimeout(400); }
-  const frames = await page.evaluate(() => window.quindrel.touchToSound.slice());
-  console.log(`touch to its sound queued to Web Audio, snub-nosed revolver: ${frames.length} touches, frames ${frames.join(" ")}`);
+  const { frames, ms, delivery } = await page.evaluate(() => ({ frames: window.quindrel.touchToSound.slice(), ms: window.quindrel.touchToQueueMs.slice(), delivery: window.quindrel.touchDeliveryMs.slice() }));
+  const range = (xs) => `${Math.min(...xs).toFixed(1)} to ${Math.max(...xs).toFixed(1)} ms, median ${median(xs).toFixed(1)} ms`;
+  console.log(`touch to its sound queued to Web Audio, snub-nosed revolver: ${frames.length} touches, frames ${frames.join(" ")}; ` +
+              `from the page's touch handler to the sound queued ${range(ms)}; the touch event's age when the page's handler ran ${range(delivery)}`);
   await context.close();
 }
 
@@ -94,7 +114,8 @@ await sizes();
 const site = await serve();
 const browser = await launch();
 try {
-  await firstFrame(browser, site.url);
+  await firstFrame(browser, site.url, false);
+  await firstFrame(browser, site.url, true);
   await firing(browser, site.url);
   await touchToSound(browser, site.url);
 } finally {

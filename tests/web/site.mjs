@@ -14,7 +14,8 @@ const types = {
   ".png": "image/png", ".svg": "image/svg+xml", ".pack": "application/octet-stream",
 };
 
-/// A plain static server of the site on a free port; `requests` lists the paths asked for.
+/// The site served as a static host does, on a free port: a file's gzip twin (NAME.gz) sent as it
+/// is to a browser that takes gzip. `requests` lists the paths asked for.
 export async function serve(dir = siteDir) {
   const requests = [];
   const server = createServer(async (req, res) => {
@@ -22,9 +23,16 @@ export async function serve(dir = siteDir) {
     requests.push(path);
     const file = normalize(join(dir, path.endsWith("/") ? path + "index.html" : path));
     if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
+    const headers = { "content-type": types[extname(file)] || "application/octet-stream", "cache-control": "no-cache", vary: "accept-encoding" };
     try {
-      const body = await readFile(file);
-      res.writeHead(200, { "content-type": types[extname(file)] || "application/octet-stream", "cache-control": "no-cache" });
+      let body;
+      if (/\bgzip\b/.test(req.headers["accept-encoding"] || "") && (await exists(file + ".gz"))) {
+        body = await readFile(file + ".gz");
+        headers["content-encoding"] = "gzip";
+      } else {
+        body = await readFile(file);
+      }
+      res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404).end();
@@ -32,6 +40,16 @@ export async function serve(dir = siteDir) {
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   return { url: `http://127.0.0.1:${server.address().port}/`, requests, close: () => new Promise((ok) => server.close(ok)) };
+}
+
+/// A 9 Mbit/s line with 60 ms of latency each way, as a phone on a middling mobile network has.
+export async function throttle(page, { mbit = 9, latency = 60 } = {}) {
+  const client = await page.context().newCDPSession(page);
+  await client.send("Network.enable");
+  await client.send("Network.emulateNetworkConditions", {
+    offline: false, latency, downloadThroughput: (mbit * 1e6) / 8, uploadThroughput: (mbit * 1e6) / 8,
+  });
+  return client;
 }
 
 /// Chromium from PATH or QUINDREL_CHROMIUM; null when there is none.

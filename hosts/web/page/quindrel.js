@@ -1,7 +1,9 @@
 // The page's side of quindrel-web: it loads the code and the scenes' data with a loading bar,
 // sizes the canvas to the page in device pixels, queues touches, keys, the back gesture and
-// device motion for the game's next frame, and shows the game's end. Options come from the
-// address: ?scene=N (or a scene file), ?trace=1 (the trace in window.quindrel.trace, for tests).
+// device motion for the game's next frame, hands the game the screen's safe area, wakes the
+// sound on the player's gestures, offers a new version from the menu, and shows the game's end.
+// Options come from the address: ?scene=N (or a scene file), ?trace=1 (the trace in
+// window.quindrel.trace, for tests).
 "use strict";
 
 (function () {
@@ -12,9 +14,13 @@
   const AT_REST = [0, -1, 0];
   const SHAKEN = [1.2, -2.75, 0.2]; // about 3 g, as a hard shake reads (the desktop's space key)
 
-  // What tests and the figures read: the trace, frames and their step times, touch-to-sound.
+  // What tests and the figures read: the trace, frames and their step times, touch-to-sound, the
+  // scene open, the sound's context.
   const hook = (window.quindrel = {
-    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], sound: null, log: [], ended: false, backs: 0, offered: [], vibrations: [],
+    trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], touchDeliveryMs: [], sound: null, log: [], ended: false, backs: 0, offered: [], vibrations: [],
+    scene: null, // the scene file open (or opening) now
+    // The game's Web Audio context once its sound is open (web_page.cpp hands it over).
+    audioContext: () => null,
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
     pointOf(path) {
       if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
@@ -100,6 +106,15 @@
   }
 
   // The canvas's drawing buffer follows its box, in device pixels, so it is sharp on dense screens.
+  // The safe area's insets (notches, rounded corners) come from the CSS environment through an
+  // empty box padded by them, in device pixels: left, bottom, right, top.
+  const safe = document.createElement("div");
+  safe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;padding:" +
+    "env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)";
+  document.body.appendChild(safe);
+  const safeStyle = getComputedStyle(safe);
+  const insets = () => ["paddingLeft", "paddingBottom", "paddingRight", "paddingTop"].map(
+    (k) => (parseFloat(safeStyle[k]) || 0) * (window.devicePixelRatio || 1));
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const r = canvas.getBoundingClientRect();
@@ -118,9 +133,16 @@
             canvas.height - ((e.clientY - r.top) * canvas.height) / r.height];
   }
   const fingers = new Set();
+  let touchedAt = null;
   canvas.addEventListener("pointerdown", (e) => {
     if (e.pointerType === "mouse" && e.button !== 0) return;
     firstGesture(e);
+    wakeSound();
+    // The browser's part (the event's age when the page sees it) and the game's part (from the
+    // page's handler to the sound queued) of a touch's delay, for the figures.
+    touchedAt = performance.now();
+    hook.touchDeliveryMs.push(touchedAt - e.timeStamp);
+    if (hook.touchDeliveryMs.length > 100) hook.touchDeliveryMs.shift();
     canvas.setPointerCapture(e.pointerId);
     fingers.add(e.pointerId);
     push(DOWN, e.pointerId, ...point(e), 0);
@@ -131,6 +153,7 @@
   });
   for (const [type, kind] of [["pointerup", UP], ["pointercancel", CANCEL]]) {
     canvas.addEventListener(type, (e) => {
+      wakeSound(); // some browsers let sound start only when a touch ends
       if (!fingers.delete(e.pointerId)) return;
       push(kind, e.pointerId, ...point(e), 0);
     });
@@ -148,6 +171,7 @@
   const accel = () => push(ACCEL, 0, ...(shaking ? SHAKEN : motion));
   window.addEventListener("keydown", (e) => {
     firstGesture(e);
+    wakeSound();
     if (e.key === "Escape") { push(BACK, 0, 0, 0, 0); e.preventDefault(); }
     else if (e.key === " " && !e.repeat) { shaking = true; accel(); e.preventDefault(); }
   });
@@ -175,9 +199,17 @@
     holdHistory();
   });
 
+  // Browsers let sound start only from a gesture's own handler. The page's pointer handler keeps
+  // the mouse events that the sound library waits for from coming, so the page resumes the
+  // context itself, on every gesture until it runs (a resume refused or a context suspended
+  // again by the browser gets the next gesture).
+  function wakeSound() {
+    const context = hook.audioContext();
+    if (context && context.state !== "running") context.resume().catch(() => {});
+  }
+
   // What only a gesture may start: the history entry, motion permission (asked by some phone
-  // browsers), full screen on touch screens. Emscripten's OpenAL resumes its audio context on
-  // the same gesture.
+  // browsers), full screen on touch screens.
   let gestured = false;
   function firstGesture(e) {
     if (gestured) return;
@@ -204,7 +236,14 @@
       queue.splice(0, n * 5);
       return n;
     },
-    sceneData,
+    sceneData(file) {
+      const state = sceneData(file);
+      if (state === 1 && hook.scene !== file) { hook.scene = file; sceneOpened(); }
+      return state;
+    },
+    shareSoundContext(get) { hook.audioContext = get; },
+    // Read each frame: a phone turned or a browser's bar shown changes them without a resize.
+    safeInsets(heap, at) { heap.set(insets(), at); },
     file(path) { return files.get(path) || null; },
     lockOrientation(landscape) {
       if (screen.orientation && screen.orientation.lock)
@@ -218,13 +257,19 @@
       if (hook.firstFrameAt === null) {
         hook.firstFrameAt = performance.now();
         showPanel(null);
+        // The worker caches the rest of the site now that the game has drawn.
+        const fill = { fill: location.href };
         if (navigator.serviceWorker && navigator.serviceWorker.controller)
-          navigator.serviceWorker.controller.postMessage("fill");
+          navigator.serviceWorker.controller.postMessage(fill);
         else if (navigator.serviceWorker)
-          navigator.serviceWorker.ready.then((r) => r.active && r.active.postMessage("fill"));
+          navigator.serviceWorker.ready.then((r) => r.active && r.active.postMessage(fill));
       }
     },
-    touchToSound(frames) { hook.touchToSound.push(frames); },
+    touchToSound(frames) {
+      hook.touchToSound.push(frames);
+      if (touchedAt !== null) hook.touchToQueueMs.push(performance.now() - touchedAt);
+      touchedAt = null;
+    },
     showEnded() { hook.ended = true; showPanel("ended"); },
     showError(why) { $("error-text").textContent = why; showPanel("error"); },
     openTab(url) { window.open(url, "_blank", "noopener"); },
@@ -299,8 +344,41 @@
   });
   showPanel("loading");
 
-  if ("serviceWorker" in navigator && params.get("offline") !== "0")
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline play:", e));
+  // A new version: its worker installs beside the running one and waits. The menu says so and
+  // offers to restart into it; a gun scene is never interrupted (the offer waits for the menu),
+  // and until the player restarts the old worker goes on serving the old version's files.
+  let registration = null, restarting = false, lastCheck = 0;
+  const inMenu = () => siteList && hook.scene === siteList.build[0];
+  function offerUpdate() {
+    const ready = registration && registration.waiting && navigator.serviceWorker.controller;
+    $("update").hidden = !(ready && inMenu());
+  }
+  function sceneOpened() {
+    offerUpdate();
+    // A game kept open for long looks for a new version when it comes back to the menu.
+    if (inMenu() && registration && performance.now() - lastCheck > 60000) {
+      lastCheck = performance.now();
+      registration.update().catch(() => {});
+    }
+  }
+  $("restart").addEventListener("click", () => {
+    if (!registration || !registration.waiting) return location.reload();
+    restarting = true;
+    registration.waiting.postMessage("take over");
+    setTimeout(() => location.reload(), 3000); // should the new worker never take over
+  });
+  if ("serviceWorker" in navigator && params.get("offline") !== "0") {
+    navigator.serviceWorker.addEventListener("controllerchange", () => { if (restarting) location.reload(); });
+    navigator.serviceWorker.register("sw.js").then((r) => {
+      registration = r;
+      lastCheck = performance.now();
+      r.addEventListener("updatefound", () => {
+        const w = r.installing;
+        if (w) w.addEventListener("statechange", offerUpdate);
+      });
+      offerUpdate();
+    }).catch((e) => console.warn("no offline play:", e));
+  }
 
   const script = document.createElement("script");
   script.src = "quindrel-web.js";

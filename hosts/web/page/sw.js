@@ -1,14 +1,19 @@
-// The site's service worker: the page works offline once it has been opened. The page, the code
-// and the first scene's data are cached at install, the other scenes' data once the game has
-// drawn (the page asks), and anything else fetched on the way. A new version gets a new cache
-// and takes over once no page of the old one is open, so a running game never gets data of
-// another version than its code.
+// The site's service worker: the page works offline once it has been opened.
+//
+// On a first visit nothing is fetched at install: the page's own downloads would be fetched a
+// second time, and would share the line with them. Once the game has drawn, the page asks for
+// the rest, and the worker caches every file of the site one at a time, taking those the page
+// has fetched already from the browser's own cache. A new version (another cache name) fetches
+// its page, code and menu when it installs, and then waits: the running game keeps the old
+// files until the player restarts from the menu (the page sends "take over") or closes it.
 const VERSION = "__VERSION__";
 const CORE = __CORE__;
 const REST = __REST__;
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(CORE)));
+  event.waitUntil(caches.keys().then(async (keys) => {
+    if (keys.some((k) => k !== VERSION)) await (await caches.open(VERSION)).addAll(CORE);
+  }));
 });
 
 self.addEventListener("activate", (event) => {
@@ -32,10 +37,21 @@ self.addEventListener("fetch", (event) => {
 });
 
 self.addEventListener("message", (event) => {
-  if (event.data === "fill") {
+  if (event.data === "take over") {
+    self.skipWaiting();
+  } else if (event.data && event.data.fill) {
     event.waitUntil(caches.open(VERSION).then(async (cache) => {
-      for (const file of REST) {
-        if (!(await cache.match(file))) await cache.add(file).catch(() => {});
+      // What the page fetched is in the browser's cache: taken from there, not fetched again. The
+      // page itself is there under the address it was opened at (its options included), and is
+      // kept for every address of the page.
+      const pages = ["./", "index.html"];
+      if (!(await cache.match("index.html"))) {
+        const page = await fetch(new Request(event.data.fill, { cache: "force-cache" })).catch(() => null);
+        if (page && page.ok) for (const name of pages) await cache.put(name, page.clone());
+      }
+      for (const file of CORE.concat(REST)) {
+        if (pages.includes(file) || (await cache.match(file))) continue;
+        await cache.add(new Request(file, { cache: "force-cache" })).catch(() => {});
       }
     }));
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/scrollbar.hpp"
 #include "engine/ui/text.hpp"
@@ -133,6 +135,37 @@ TEST_F(UiTest, ShortSideScaleFollowsTheShortSideInBothOrientations) {
         e.setScreenSize(c.screen);
         canvas->setReferenceResolution(c.reference);
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f);
+    }
+}
+
+// A notch at the top and rounded corners at the sides (a phone held upright, 1080x2400): a control
+// anchored to the top right corner keeps inside the safe area; insets no screen could have leave
+// their edge of the screen whole rather than a rect turned inside out.
+TEST_F(UiTest, SafeInsetsKeepCornerControlsClearOfTheNotch) {
+    e.setScreenSize({1080, 2400});
+    RectTransform& r = *widget("gear", {0, 0}, {100, 100}).getComponent<RectTransform>();
+    r.setAnchorMin({1, 1});
+    r.setAnchorMax({1, 1});
+    r.setPivot({1, 1});
+    struct Case {
+        const char* what;
+        ScreenInsets insets;
+        Rect corner;
+    } cases[] = {
+        {"none", {}, {980, 2300, 100, 100}},
+        {"notch and corners", {24, 0, 24, 132}, {956, 2168, 100, 100}},
+        {"negative", {-50, -50, -50, -50}, {980, 2300, 100, 100}},
+        {"not a number", {0, 0, std::nanf(""), std::nanf("")}, {980, 2300, 100, 100}},
+        {"wider than the screen", {0, 0, 5000, 0}, {980, 2300, 100, 100}},
+        {"meeting the bottom one", {0, 1300, 0, 1300}, {980, 2300, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e.setSafeInsets(c.insets);
+        const Rect safe = canvas->screenRect();
+        EXPECT_GE(safe.width, 0);
+        EXPECT_GE(safe.height, 0);
+        EXPECT_EQ(r.screenRect(), c.corner);
     }
 }
 
