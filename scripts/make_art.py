@@ -86,7 +86,8 @@ def frame_pivot(height, below):
 # carry a rib, its bore still on y 0.30 where the muzzle flash comes out.
 # The two revolvers' parts are rasterised at 400 px a unit, the other guns' at 200: the revolvers'
 # sheets are theirs alone, and their zoomed views show a unit at 630 (six-shot) to 760 (snub) px on
-# a 2400x1080 screen. The other guns' sheets also hold their menu icons, so the menu loads them.
+# a 2400x1080 screen. The other guns' sheets stay at 200: the menu's pictures are cut from them at
+# their own pixels, so a denser sheet would grow what the menu loads.
 ATLASES = [
     Atlas("revolver", 400, [
         Sprite("rev_frame", (2.8, 1.625), frame_pivot(1.625, 1.0)),
@@ -171,6 +172,8 @@ ATLASES = [
         Sprite("hr_trigger", (0.16, 0.34), (0.08 / 0.16, 0.32 / 0.34)),
         Sprite("hr_stock", (1.74, 0.86), (1.66 / 1.74, 0.7 / 0.86)),
         Sprite("hr_latch", (0.16, 0.16)),
+        Sprite("hr_face", (0.32, 0.70)),
+        Sprite("hr_head", (0.10, 0.20)),
         Sprite("icon", (1.8, 0.9)),
     ]),
     # The self-loading pistol and the pump-action shotgun: every part centred on its place in the
