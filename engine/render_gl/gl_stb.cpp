@@ -1,8 +1,6 @@
-// stb's image and font code, compiled in where no libstb is linked (the web build).
+// stb's image code, compiled in where no libstb is linked (the web build); its font code is
+// engine/ui/font.cpp's.
 #define STB_IMAGE_IMPLEMENTATION
+// PNG only: every picture of the game is one (make_art.py writes them).
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #include <stb_image.h>
-
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>

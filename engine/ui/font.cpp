@@ -4,7 +4,12 @@
 #include <fstream>
 #include <stdexcept>
 
+// stb_truetype is compiled in here; with static linkage where a libstb is linked beside it (the
+// desktop's GL renderer links Debian's), and as the one copy of the web build, whose glyph atlas
+// uses it too.
+#ifndef __EMSCRIPTEN__
 #define STBTT_STATIC
+#endif
 #define STB_TRUETYPE_IMPLEMENTATION
 #include "engine/core/file_reader.hpp"
 #include "stb_truetype.h"

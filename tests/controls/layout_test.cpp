@@ -1,8 +1,10 @@
 // The gun scenes on phone screens from 4:3 to 21:9, held either way: the controls, the gun and the
-// round indicators each where a player can see and reach them, none over another.
+// round indicators each where a player can see and reach them, none over another; and the menu,
+// its cards and panels inside the screen.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,7 +17,11 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_atlas.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "shell/menu/gun_list.hpp"
 #include "tests/support/gun_scene.hpp"
 #include "weapons/launcher/launcher.hpp"
 
@@ -447,4 +453,124 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
             for (const engine::Rect& round : roundIndicators(s))
                 EXPECT_FALSE(pixels.covers(round)) << "a round indicator lies over the gun";
         }
+}
+
+namespace {
+
+constexpr Screen kMenuScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400},
+                                   {2400, 1080}, {1440, 1080}, {1080, 1440}};
+
+bool within(const engine::Rect& r, const engine::Rect& outer) {
+    return r.x >= outer.x - 0.01f && r.y >= outer.y - 0.01f &&
+           r.x + r.width <= outer.x + outer.width + 0.01f &&
+           r.y + r.height <= outer.y + outer.height + 0.01f;
+}
+
+// Every shown UI object under `object` lies inside `box`.
+void expectAllWithin(const engine::GameObject& object, const engine::Rect& box,
+                     const std::string& path) {
+    for (const auto& child : object.children()) {
+        if (!child->activeInHierarchy()) continue;
+        const std::string at = path + "/" + child->name();
+        if (auto rect = child->getComponent<engine::RectTransform>()) {
+            EXPECT_TRUE(within(rect->screenRect(), box)) << at << " reaches out of its panel";
+        }
+        expectAllWithin(*child, box, at);
+    }
+}
+
+// The named objects under `parent` lie side by side, none over another (edges that meet, to a
+// pixel, do not count).
+void expectApart(GunScene& s, const std::string& parent, const std::vector<std::string>& names) {
+    auto shrunk = [&](const std::string& name) {
+        engine::Rect r = rectOf(s, parent + name);
+        return engine::Rect{r.x + 0.5f, r.y + 0.5f, r.width - 1, r.height - 1};
+    };
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_FALSE(overlap(shrunk(names[i]), shrunk(names[j])))
+                << names[i] << " lies over " << names[j];
+}
+
+}  // namespace
+
+TEST(Layout, TheMenuShowsFourCardsAtOnceAndItsPanelsInsideTheScreen) {
+    for (const Screen& screen : kMenuScreens) {
+        SCOPED_TRACE(name(screen));
+        GunScene s(gametest::kMenu, atScreen(screen));
+        s.run(3);
+        const engine::Rect whole{0, 0, static_cast<float>(screen.w), static_cast<float>(screen.h)};
+
+        // The header: the title and its three buttons, clear of each other and of the list.
+        for (const char* path :
+             {"Canvas/title", "Canvas/top/Rate", "Canvas/top/More", "Canvas/top/Info"})
+            EXPECT_TRUE(inside(rectOf(s, path), screen)) << path;
+        expectApart(s, "Canvas/", {"title", "top", "list"});
+        // Upright the list keeps its fixed width, which on the tallest screens reaches past
+        // their sides with its scroll bar; turned it spans the screen.
+        if (screen.w > screen.h)
+            EXPECT_TRUE(inside(rectOf(s, "Canvas/list/scrollbar"), screen)) << "the scroll bar";
+
+        // The cards whole in the list's view at once, none over another.
+        const engine::Rect view = rectOf(s, "Canvas/list/viewport");
+        std::vector<engine::Rect> cards;
+        for (const auto& card : s.e.find("Canvas/list/viewport/content")->children()) {
+            engine::Rect r = card->getComponent<engine::RectTransform>()->screenRect();
+            EXPECT_TRUE(r.x >= 0 && r.x + r.width <= whole.width + 0.01f)
+                << card->name() << " reaches past a side of the screen";
+            for (const engine::Rect& other : cards)
+                EXPECT_FALSE(overlap(r, other)) << card->name() << " lies over another card";
+            cards.push_back(r);
+        }
+        ASSERT_EQ(cards.size(), s.e.buildList().size() - 1);
+        EXPECT_GE(std::count_if(cards.begin(), cards.end(),
+                                [&](const engine::Rect& r) { return within(r, view); }),
+                  4);
+
+        // Each gun's Style section: the panel, its title and Done inside the screen, every
+        // choice inside the panel and none over another.
+        auto list = s.e.find("Canvas/list")->getComponent<quindrel::GunList>();
+        for (const auto& section : s.e.findAnyByPath("Canvas/custom/guns")->children()) {
+            SCOPED_TRACE(section->name());
+            list->Customise(section->name());
+            s.run(40);
+            const engine::Rect box = rectOf(s, "Canvas/custom/box");
+            EXPECT_TRUE(within(box, whole)) << "the Style panel reaches off the screen";
+            for (const char* path : {"Canvas/custom/title", "Canvas/custom/close"})
+                EXPECT_TRUE(within(rectOf(s, path), box)) << path;
+            expectAllWithin(*section, box, section->name());
+            // A row of choices (a bare rect) counts as its choices, whose rect is their own.
+            std::vector<std::string> parts = {"title", "close"};
+            for (const auto& part : section->children()) {
+                const std::string at = "guns/" + section->name() + "/" + part->name();
+                if (part->getComponent<engine::Image>() || part->getComponent<engine::Text>()) {
+                    parts.push_back(at);
+                    continue;
+                }
+                for (const auto& choice : part->children())
+                    parts.push_back(at + "/" + choice->name());
+            }
+            expectApart(s, "Canvas/custom/", parts);
+        }
+        list->CloseCustomise();
+        s.run(40);
+
+        // The information panel: inside the screen, its buttons right under its text.
+        s.e.find("Canvas/top/Info")->getComponent<engine::Button>()->click();
+        s.run(40);
+        const engine::Rect box = rectOf(s, "Canvas/info/box");
+        EXPECT_TRUE(within(box, whole)) << "the information panel reaches off the screen";
+        expectAllWithin(*s.e.find("Canvas/info"), whole, "info");
+        const std::vector<std::string> parts = {"title",     "text",  "privacy",
+                                                "more apps", "close", "tell a friend"};
+        expectApart(s, "Canvas/info/", parts);
+        for (const std::string& part : parts)
+            EXPECT_TRUE(within(rectOf(s, "Canvas/info/" + part), box)) << part;
+        if (screen.w > screen.h) {
+            const engine::Rect text = rectOf(s, "Canvas/info/text");
+            const engine::Rect button = rectOf(s, "Canvas/info/privacy");
+            EXPECT_LT(text.y - (button.y + button.height), button.height)
+                << "a gap between the text and its buttons";
+        }
+    }
 }

@@ -3,7 +3,9 @@
 #include "engine/animation/animator.hpp"
 #include "engine/app/application.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/scroll_rect.hpp"
 #include "shell/dialog/shared_manager.hpp"
+#include "shell/menu/gun_list.hpp"
 #include "shell/menu/main_manager.hpp"
 #include "tests/support/gun_scene.hpp"
 
@@ -261,4 +263,70 @@ TEST(Menu, AMenuWithoutItsInformationPanelStillAsksBeforeQuitting) {
         EXPECT_EQ(static_cast<bool>(s.e.find("Canvas/custom")), c.styleOpen);
         EXPECT_FALSE(s.errorsLogged()) << s.logs();
     }
+}
+
+namespace {
+
+bool wholeInView(GunScene& s, const std::string& card) {
+    auto rect = [&](const std::string& path) {
+        return s.e.find(path)->getComponent<engine::RectTransform>()->screenRect();
+    };
+    engine::Rect view = rect("Canvas/list/viewport");
+    engine::Rect r = rect("Canvas/list/viewport/content/" + card);
+    return r.x >= view.x && r.y >= view.y && r.x + r.width <= view.x + view.width + 0.01f &&
+           r.y + r.height <= view.y + view.height + 0.01f;
+}
+
+}  // namespace
+
+TEST(Menu, TheListKeepsItsPlaceWhenTheScreenTurns) {
+    GunScene s(gametest::kMenu, "10 screen 2400 1080\n20 screen 1080 1920\n");
+    s.run(5);
+    auto list = s.e.find("Canvas/list")->getComponent<quindrel::GunList>();
+    auto scroll = s.e.find("Canvas/list")->getComponent<engine::ScrollRect>();
+    auto bar = s.e.find("Canvas/list/scrollbar")->getComponent<engine::Scrollbar>();
+    EXPECT_EQ(list->columns(), 1);
+    bar->setValue(0.4f);
+    s.runTo(15);
+    EXPECT_EQ(list->columns(), 2) << "cards side by side on the wide screen";
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.4f, 1e-3);
+    EXPECT_NEAR(bar->value(), 0.4f, 1e-3);
+    s.runTo(25);
+    EXPECT_EQ(list->columns(), 1);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.4f, 1e-3);
+}
+
+TEST(Menu, AStoredListPositionOpensAtTheSameEndEitherWayTheScreenIsHeld) {
+    struct Case {
+        float stored;
+        const char* shown;  // the card that shows whole
+    };
+    for (const char* screen : {"1 screen 1080 1920\n", "1 screen 2400 1080\n"})
+        for (const Case& c : {Case{1.0f, "revolver"}, Case{0.0f, "pump"}}) {
+            SCOPED_TRACE(testing::Message() << screen << c.stored);
+            GunScene s(-1, screen);
+            s.settings().setFloat("ScrollBar", c.stored);
+            s.e.loadScene(gametest::kMenu);
+            s.run(10);
+            EXPECT_TRUE(wholeInView(s, c.shown));
+            EXPECT_NEAR(
+                s.e.find("Canvas/list/scrollbar")->getComponent<engine::Scrollbar>()->value(),
+                c.stored, 1e-3);
+        }
+}
+
+TEST(Menu, AListWithoutItsContentSaysSoOnceAndTheMenuGoesOn) {
+    auto file = GunScene::editedScene(gametest::kMenu, [](gametest::json& doc) {
+        GunScene::componentIn(GunScene::objectIn(doc, "Canvas/list"), "GunList").erase("content");
+    });
+    GunScene s(-1, "30 back\n");
+    s.e.loadSceneFile(file);
+    s.run(40);
+    int errors = 0;
+    for (const auto& j : s.events("log"))
+        if (j["level"] == "error" &&
+            j["text"].get<std::string>().find("GunList") != std::string::npos)
+            ++errors;
+    EXPECT_EQ(errors, 1) << "the missing content named once, not each frame";
+    EXPECT_TRUE(SharedManager::PopUpPanel()->Showing()) << "the back key still asks";
 }
