@@ -84,8 +84,12 @@ def frame_pivot(height, below):
 # than 1.25 and 1.2) so that the trigger guard can enclose the trigger, and the revolver's barrel
 # is 0.52 high rather than 0.34, reaching higher, so that it can be as thick as a real one and
 # carry a rib, its bore still on y 0.30 where the muzzle flash comes out.
+# The two revolvers' parts are rasterised at 400 px a unit, the other guns' at 200: the revolvers'
+# sheets are theirs alone, and their zoomed views show a unit at 630 (six-shot) to 760 (snub) px on
+# a 2400x1080 screen. The other guns' sheets stay at 200: the menu's pictures are cut from them at
+# their own pixels, so a denser sheet would grow what the menu loads.
 ATLASES = [
-    Atlas("revolver", 200, [
+    Atlas("revolver", 400, [
         Sprite("rev_frame", (2.8, 1.625), frame_pivot(1.625, 1.0)),
         Sprite("rev_barrel", (1.6, 0.52), (0.0, 0.24 / 0.52), (1.40, 0.30)),
         Sprite("rev_grip", (1.05, 1.7), (0.75, 0.95), (-0.90, -0.35)),
@@ -94,8 +98,10 @@ ATLASES = [
         Sprite("rev_cylinder_2", (1.0, 0.78), (0.5, 0.5), (0.20, 0.12)),
         Sprite("rev_trigger", (0.30, 0.55), (0.5, 1.0), (-0.25, -0.30)),
         Sprite("rev_hammer", (0.50, 0.55), (0.6, 0.15), (-0.95, 0.30)),
+        Sprite("rev_face", (0.36, 0.80), (0.5, 0.5), (-0.29, 0.12)),
+        Sprite("rev_head", (0.11, 0.23)),
     ]),
-    Atlas("snub", 200, [
+    Atlas("snub", 400, [
         Sprite("snub_frame", (2.4, 1.5), frame_pivot(1.5, 0.9)),
         Sprite("snub_barrel", (0.9, 0.42), (0.0, 0.5), (1.20, 0.30)),
         Sprite("snub_grip", (0.95, 1.5), (0.75, 0.95), (-0.75, -0.30)),
@@ -103,9 +109,11 @@ ATLASES = [
         Sprite("snub_cylinder_1", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
         Sprite("snub_cylinder_2", (0.95, 0.80), (0.5, 0.5), (0.15, 0.10)),
         Sprite("snub_trigger", (0.28, 0.45), (0.5, 0.5), (-0.20, -0.50)),
+        Sprite("snub_face", (0.36, 0.80), (0.5, 0.5), (-0.31, 0.10)),
+        Sprite("snub_head", (0.11, 0.23)),
     ]),
-    # Each gun's shadow on the wall and the light its shot throws on it: soft, so a quarter of
-    # the parts' density serves.
+    # Each gun's shadow on the wall and the light its shot throws on it: soft, so 50 px a unit
+    # serves.
     Atlas("revolver_fx", 50, [
         Sprite("rev_shadow", (5.4, 3.4), (0.5, 0.5), (0.6, -0.5)),
         Sprite("rev_lit", (5.4, 3.4), (0.5, 0.5), (0.6, -0.5)),
@@ -117,7 +125,7 @@ ATLASES = [
     Atlas("effects", 200, [
         Sprite("flash", (2.0, 1.3), (0.3, 0.5)),
         Sprite("smoke", (0.7, 0.7)),
-        Sprite("shell", (0.28, 0.12)),
+        Sprite("shell", (0.5, 0.215)),
         Sprite("round", (0.20, 0.55)),
     ]),
     # The guns of the other weapons and gadgets, each on its own sheet with its menu icon.
@@ -164,6 +172,8 @@ ATLASES = [
         Sprite("hr_trigger", (0.16, 0.34), (0.08 / 0.16, 0.32 / 0.34)),
         Sprite("hr_stock", (1.74, 0.86), (1.66 / 1.74, 0.7 / 0.86)),
         Sprite("hr_latch", (0.16, 0.16)),
+        Sprite("hr_face", (0.32, 0.70)),
+        Sprite("hr_head", (0.10, 0.20)),
         Sprite("icon", (1.8, 0.9)),
     ]),
     # The self-loading pistol and the pump-action shotgun: every part centred on its place in the
@@ -188,7 +198,7 @@ ATLASES = [
         Sprite("sg_shell", (0.54, 0.18)),
         Sprite("icon", (1.8, 0.9)),
     ]),
-    # The background has a sheet of its own at a quarter of the guns' density: it is the
+    # The background has a sheet of its own at 50 px a unit: it is the
     # largest texture by far, its soft wall loses little at 50 px a unit, and it is opaque all
     # over, so it is drawn without blending. It reaches from the world origin as far as the
     # fitted gun views do on phones from 4:3 to 21:9 in either orientation.

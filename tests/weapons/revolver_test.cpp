@@ -339,3 +339,47 @@ TEST(Revolver, AHammerSwitchedOnAfterTheStartCanBeTouched) {
     EXPECT_TRUE(Prebacaj::hammerReady);
     EXPECT_TRUE(s.shots().empty());
 }
+
+// The swung-out cylinder shows its rear face: a case head in every chamber until the cases drop,
+// empty chambers, then a head again as each round goes in; shut, the face is gone.
+TEST(Reload, TheOpenCylindersChambersFollowTheCasesAndRounds) {
+    struct Gun {
+        int scene;
+        const char* clip;
+        int chambers;
+    };
+    for (Gun gun : {Gun{kRevolver, "rev reload", 6}, Gun{kSnub, "snub reload", 5},
+                    Gun{gametest::kHunter, "hunter reload", 6}}) {
+        SCOPED_TRACE(gun.clip);
+        GunScene s(gun.scene, "20 click Canvas/status/reload button\n");
+        auto face = [&] { return s.e.findAnyByPath("parts/pivot/face")->activeInHierarchy(); };
+        auto heads = [&] {
+            int shown = 0;
+            for (int i = 0; i < gun.chambers; ++i) {
+                auto head = s.e.findAnyByPath("parts/pivot/face/head " + std::to_string(i));
+                if (head && head->activeInHierarchy()) ++shown;
+            }
+            return shown;
+        };
+        s.run(10);
+        ASSERT_TRUE(s.e.findAnyByPath("parts/pivot/face"));
+        EXPECT_FALSE(s.e.findAnyByPath("parts/pivot/face/head " + std::to_string(gun.chambers)))
+            << "a head for each chamber, no more";
+        EXPECT_FALSE(face()) << "shut at rest";
+        s.runTo(20);
+        s.run(1);
+        ASSERT_EQ(s.frames("clip", "parts", "clip", gun.clip).size(), 1u);
+        const long long start = s.frames("clip", "parts", "clip", gun.clip).front();
+        s.runTo(start + 30);  // swung out, the cases not yet dropped
+        EXPECT_TRUE(face());
+        EXPECT_EQ(heads(), gun.chambers);
+        s.runTo(start + 60);  // dropped, nothing loaded yet
+        EXPECT_EQ(heads(), 0);
+        s.runTo(start + 150);  // every round in, not yet closing
+        EXPECT_TRUE(face());
+        EXPECT_EQ(heads(), gun.chambers);
+        s.runTo(start + 240);  // shut again
+        EXPECT_FALSE(face());
+        EXPECT_FALSE(s.errorsLogged()) << s.logs();
+    }
+}
