@@ -395,7 +395,8 @@ const Framed kFramed[] = {{gametest::kRevolver, "parts"},
                           {gametest::kTwoBarrel, "parts"},
                           {gametest::kCarbine, "parts"},
                           {gametest::kHunter, "parts"},
-                          {gametest::kPump, "parts"}};
+                          {gametest::kPump, "parts"},
+                          {gametest::kPistol, "parts"}};
 // The phones' aspects from 4:3 to 21:9, held either way, and a few between.
 constexpr Screen kPhoneScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2400, 1080},
                                     {1440, 1080}, {1080, 1440}, {1080, 2520}, {2520, 1080},
