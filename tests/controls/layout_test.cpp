@@ -419,6 +419,9 @@ TEST(Layout, EachGunInActionStaysClearOfTheControls) {
         {gametest::kTwoBarrel, "parts", "10 tap parts\n", 60},
         {gametest::kCarbine, "parts", "10 tap tag:ok\n", 30},
         {gametest::kHunter, "parts", "100 tap parts/stock\n", 130},
+        // loaded, then the fore-end slid forward: the barrel at its longest
+        {gametest::kLauncher, "launcher gun",
+         "30 tap launcher ammo/grenade via camera options\n80 tap tag:launcher\n", 125},
     };
     for (const Action& a : actions)
         for (const Screen& screen : kPhoneScreens) {
