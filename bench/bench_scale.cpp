@@ -147,13 +147,7 @@ static void BM_CopiesFrame(benchmark::State& state) {
     state.counters["allocs_tap"] = tapAllocs;
     state.counters["allocs_rest"] = restAllocs;
 }
-BENCHMARK(BM_CopiesFrame)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopiesFrame)->RangeMultiplier(10)->Range(1, 10000)->Unit(benchmark::kMicrosecond);
 
 // CPU a frame at rest (settled, nothing touched), per copy.
 static void BM_CopiesRest(benchmark::State& state) {
@@ -169,13 +163,7 @@ static void BM_CopiesRest(benchmark::State& state) {
     state.counters["us_frame"] = perFrame;
     state.counters["us_frame_per_copy"] = perFrame / n;
 }
-BENCHMARK(BM_CopiesRest)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopiesRest)->RangeMultiplier(10)->Range(1, 10000)->Unit(benchmark::kMicrosecond);
 
 // Loading and waking the scene of N copies (file read, build, wake, start: the first frame).
 static void BM_CopiesLoad(benchmark::State& state) {
@@ -192,11 +180,8 @@ static void BM_CopiesLoad(benchmark::State& state) {
     state.counters["us_load_per_copy"] = ms * 1e3 / n;
 }
 BENCHMARK(BM_CopiesLoad)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->RangeMultiplier(10)
+    ->Range(1, 10000)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -44,6 +44,29 @@ async function tap(page, path) {
 
 const canvasShot = (page) => page.locator("#canvas").screenshot();
 
+// Runs `body` on a copy of the site served on a port of its own (a new version can be built into
+// it), in a phone's browser context; both are closed and the copy removed after.
+async function withSiteCopy(body) {
+  const dir = await mkdtemp(tmpdir() + "/quindrel-site-");
+  await cp(siteDir, dir, { recursive: true });
+  const copy = await serve(dir);
+  const context = await phone(browser);
+  try {
+    await body({ dir, url: copy.url, context });
+  } finally {
+    await context.close();
+    await copy.close();
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// A new build's service worker in the copy at `dir`: its cache named anew.
+async function buildNewWorker(dir, oldVersion) {
+  const worker = await readFile(dir + "/sw.js", "utf8");
+  await writeFile(dir + "/sw.js", worker.replace(oldVersion, "quindrel-next"));
+  await rm(dir + "/sw.js.gz", { force: true });
+}
+
 describe("the pistol and the pump-action shotgun in a phone's browser", () => {
   test("the pistol fires, and with the vibration option on each shot vibrates the phone", async () => {
     const context = await phone(browser);
@@ -374,14 +397,10 @@ describe("the site", () => {
     await context.close();
   });
 
-  test("a new version waits until the game of the old one is closed, and then replaces it", async () => {
-    const dir = await mkdtemp(tmpdir() + "/quindrel-site-");
-    await cp(siteDir, dir, { recursive: true });
-    const copy = await serve(dir);
-    const context = await phone(browser);
-    try {
+  test("a new version waits until the game of the old one is closed, and then replaces it", () =>
+    withSiteCopy(async ({ dir, url, context }) => {
       const page = await context.newPage();
-      await page.goto(copy.url + "index.html?trace=1&scene=1");
+      await page.goto(url + "index.html?trace=1&scene=1");
       await framesDrawn(page, 10);
       const oldVersion = await page.evaluate(async () => { await navigator.serviceWorker.ready; return caches.keys(); });
       assert.equal(oldVersion.length, 1);
@@ -393,9 +412,7 @@ describe("the site", () => {
 
       // A new build lands while the game runs, with other data for the menu (here: none the old
       // code could read): the new worker installs and waits, and the old game goes on with its own.
-      const worker = await readFile(dir + "/sw.js", "utf8");
-      await writeFile(dir + "/sw.js", worker.replace(oldVersion[0], "quindrel-next"));
-      await rm(dir + "/sw.js.gz", { force: true });
+      await buildNewWorker(dir, oldVersion[0]);
       const menu = await readFile(dir + "/" + menuPack);
       await writeFile(dir + "/" + menuPack, Buffer.alloc(menu.length, 0x7b));
       await rm(dir + "/" + menuPack + ".gz", { force: true });
@@ -409,18 +426,13 @@ describe("the site", () => {
       await page.close();
 
       const next = await context.newPage();
-      await next.goto(copy.url + "index.html?trace=1&scene=1");
+      await next.goto(url + "index.html?trace=1&scene=1");
       await framesDrawn(next, 10);
       await next.waitForFunction(async () => {
         const keys = await caches.keys();
         return keys.length === 1 && keys[0] === "quindrel-next";
       }, null, { timeout: 10000 });
-    } finally {
-      await context.close();
-      await copy.close();
-      await rm(dir, { recursive: true, force: true });
-    }
-  });
+    }));
 });
 
 describe("the page as a phone player meets it", () => {
@@ -497,20 +509,14 @@ describe("the page as a phone player meets it", () => {
     await context.close();
   });
 
-  test("a new version is offered in the menu, and the restart runs it", async () => {
-    const dir = await mkdtemp(tmpdir() + "/quindrel-site-");
-    await cp(siteDir, dir, { recursive: true });
-    const copy = await serve(dir);
-    const context = await phone(browser);
-    try {
+  test("a new version is offered in the menu, and the restart runs it", () =>
+    withSiteCopy(async ({ dir, url, context }) => {
       const page = await context.newPage();
-      await page.goto(copy.url + "index.html?trace=1&scene=0");
+      await page.goto(url + "index.html?trace=1&scene=0");
       await framesDrawn(page, 10);
       const [oldVersion] = await page.evaluate(async () => { await navigator.serviceWorker.ready; return caches.keys(); });
       await page.waitForFunction(async () => navigator.serviceWorker.controller !== null);
-      const worker = await readFile(dir + "/sw.js", "utf8");
-      await writeFile(dir + "/sw.js", worker.replace(oldVersion, "quindrel-next"));
-      await rm(dir + "/sw.js.gz", { force: true });
+      await buildNewWorker(dir, oldVersion);
       assert.equal(await page.isVisible("#update"), false);
       await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
       await page.waitForSelector("#update:not([hidden])", { timeout: 10000 });
@@ -519,10 +525,5 @@ describe("the page as a phone player meets it", () => {
       await framesDrawn(page, 10);
       await page.waitForFunction(async () => (await caches.keys()).join() === "quindrel-next", null, { timeout: 10000 });
       assert.equal(await page.isVisible("#update"), false, "the new version offers nothing");
-    } finally {
-      await context.close();
-      await copy.close();
-      await rm(dir, { recursive: true, force: true });
-    }
-  });
+    }));
 });
