@@ -37,6 +37,7 @@ inline constexpr std::string_view quit = "quit";                  //
 inline constexpr std::string_view log = "log";                    // level, text
 inline constexpr std::string_view watch = "watch";                // position, rotation, euler, size
 inline constexpr std::string_view background = "background";      // hidden
+inline constexpr std::string_view light = "light";                // on, intensity, color
 }  // namespace trace_events
 
 /// Collects trace lines. When neither an output nor recording is set, event() returns an

@@ -76,6 +76,7 @@ void ParticleEmitter::stop() {
 
 void ParticleEmitter::clear() {
     run_.particles.clear();
+    driveLight();
 }
 
 void ParticleEmitter::onEnable() {
@@ -87,6 +88,20 @@ void ParticleEmitter::onDisable() {
     run_.emitting = false;
     run_.playing = false;
     run_.particles.clear();
+    driveLight();
+}
+
+void ParticleEmitter::driveLight() {
+    if (!light) return;
+    float brightest = 0;
+    for (const Particle& p : run_.particles) {
+        float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+        brightest = std::max(brightest, color.a + (endColor.a - color.a) * t);
+    }
+    if (brightest > 0)
+        light->turnOn(lightIntensity * brightest);
+    else
+        light->setEnabled(false);
 }
 
 Vec3 ParticleEmitter::worldPosition(const Particle& p) const {
@@ -120,6 +135,7 @@ void ParticleEmitter::onAdvance(double dt) {
     std::vector<Particle>& ps = run_.particles;
     if (!run_.playing && ps.empty()) {
         setAdvancing(false);  // nothing to move until the next play
+        driveLight();
         return;
     }
     double speed = std::isfinite(playbackSpeed) && playbackSpeed > 0 ? playbackSpeed : 0.0;
@@ -166,6 +182,7 @@ void ParticleEmitter::onAdvance(double dt) {
         }
     }
     if (run_.playing && !run_.emitting && ps.empty()) run_.playing = false;
+    driveLight();
     if (!run_.hits.empty()) reportHits();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
+#include "engine/render/light.hpp"
 
 namespace engine {
 
@@ -92,6 +93,12 @@ class ParticleEmitter : public Component {
     float endSize = 1;
     bool additive = false;  ///< adds light (flashes) instead of covering what lies below
 
+    /// A light that shines with the particles (a flash's, a fire's): on from the step in which
+    /// the first lives until the step in which the last dies, at lightIntensity times the alpha
+    /// of the brightest (its colour over its lifetime), so that it follows the simulation time.
+    Ref<Light> light;
+    float lightIntensity = 1;
+
     /// Starts a cycle from its beginning, with the seed (restarts one that is playing); live
     /// particles stay. Traced as `particles` "play" with the playback speed.
     void play();
@@ -143,6 +150,7 @@ class ParticleEmitter : public Component {
     };
 
     void trace(std::string_view action);
+    void driveLight();
     void emitWithin(double from, double to, double offset, double step, const Step& s);
     void emitOne(double remaining, const Step& s);
     bool advanceParticle(Particle& p, float h, const Step& s);

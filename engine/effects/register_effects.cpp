@@ -89,6 +89,8 @@ void registerEffects(Registry& registry) {
         .field("endColor", &ParticleEmitter::endColor)
         .field("endSize", &ParticleEmitter::endSize)
         .field("additive", &ParticleEmitter::additive)
+        .field("light", &ParticleEmitter::light)
+        .field("lightIntensity", &ParticleEmitter::lightIntensity)
         .op("Play", &ParticleEmitter::play)
         .op("Stop", &ParticleEmitter::stop)
         .op("Clear", &ParticleEmitter::clear);

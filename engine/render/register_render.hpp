@@ -5,7 +5,7 @@
 
 namespace engine {
 
-/// "Camera", "SpriteRenderer" and "MeshDisplay".
+/// "Camera", "SpriteRenderer", "MeshDisplay", "RoomLight" and "Light".
 void registerRender(Registry& registry);
 
 }  // namespace engine

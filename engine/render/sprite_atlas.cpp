@@ -36,8 +36,13 @@ SpriteAtlas parseSpriteAtlas(std::string_view text, const std::string& path) {
     if (!root.has("image") || !doc["image"].is_string() || doc["image"].get<std::string>().empty())
         root.place("image").fail("expected the image file name (string)");
     std::size_t slash = path.find_last_of('/');
-    atlas.image = path.substr(0, slash == std::string::npos ? 0 : slash + 1) +
-                  doc["image"].get<std::string>();
+    const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    atlas.image = folder + doc["image"].get<std::string>();
+    if (root.has("normals")) {
+        if (!doc["normals"].is_string() || doc["normals"].get<std::string>().empty())
+            root.place("normals").fail("expected the normal map's file name (string)");
+        atlas.normals = folder + doc["normals"].get<std::string>();
+    }
     if (root.has("pixelsPerUnit")) {
         JsonNode ppu = root.at("pixelsPerUnit");
         if (!ppu.json().is_number() || !(ppu.number() > 0)) ppu.fail("expected a positive number");

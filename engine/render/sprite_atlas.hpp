@@ -1,11 +1,16 @@
 // Sprite atlases: one image holding many named sprites, described by a small JSON file.
 //
 //   {"image": "camo.png",            (relative to the atlas file's folder)
+//    "normals": "camo_normals.png",  (optional, as "image": its surface, for lighting)
 //    "pixelsPerUnit": 100,           (optional, default 100)
 //    "sprites": {"camo 1": {"rect": [x, y, width, height], "pivot": [0.5, 0.5]}, ...}}
 //
 // Rectangles are in pixels from the image's bottom left; the pivot (optional, default the
 // centre) is a fraction of the rectangle.
+//
+// The normal map has the image's size and layout. Its RGB is each texel's surface normal as
+// 0.5 + 0.5 * n: x to the sprite's right, y up the sprite, z towards the viewer; its alpha is
+// the texel's shininess (0 matt, 1 polished metal). Without one, sprites are lit flat.
 #pragma once
 
 #include <string>
@@ -24,7 +29,8 @@ struct SpriteFrame {
 };
 
 struct SpriteAtlas {
-    std::string image;  ///< the image, relative to the asset root
+    std::string image;    ///< the image, relative to the asset root
+    std::string normals;  ///< its normal map, relative to the asset root; empty when none
     float pixelsPerUnit = 100;
     std::vector<SpriteFrame> sprites;  ///< by name
 

@@ -69,6 +69,101 @@ void main() {
 }
 )";
 
+// Lit sprites: the place in the lights' frame (x right, y up, z towards the viewer, which is
+// world -z) and the picture's right and up in world x, y.
+constexpr const char* kLitVertex = R"(
+attribute vec3 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+attribute vec4 a_frame;
+uniform mat4 u_matrix;
+varying vec2 v_uv;
+varying vec4 v_color;
+varying vec3 v_place;
+varying vec4 v_frame;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_place = vec3(a_position.xy, -a_position.z);
+    v_frame = a_frame;
+    gl_Position = u_matrix * vec4(a_position, 1.0);
+}
+)";
+
+// The lights, in the frame above. u_base is the light a surface facing the viewer takes from
+// the room (ambient and the room light's share); each point or spot light i sits at
+// u_lightPlace[i].xyz, reaches 1 / u_lightPlace[i].w, brings u_lightColor[i].rgb (intensity
+// included) and fades by the power u_lightColor[i].a; a spot shines along u_lightAim[i].xyz,
+// out to the cosine u_lightAim[i].w, its edge fading over 1 / u_lightEdge[i] of that cosine (a
+// point light: -2 and 1, everywhere).
+constexpr const char* kLights = R"(
+uniform vec3 u_base;
+uniform int u_lightCount;
+uniform vec4 u_lightPlace[4];
+uniform vec4 u_lightColor[4];
+uniform vec4 u_lightAim[4];
+uniform float u_lightEdge[4];
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+varying vec3 v_place;
+// What light i brings to this place, and the way to it.
+vec3 lightAt(int i, out vec3 toLight) {
+    vec3 d = u_lightPlace[i].xyz - v_place;
+    float dist = length(d);
+    toLight = d / max(dist, 1e-4);
+    float t = 1.0 - dist * u_lightPlace[i].w;
+    float fade = t > 0.0 ? pow(t, u_lightColor[i].a) : 0.0;
+    float cone = clamp((dot(-toLight, u_lightAim[i].xyz) - u_lightAim[i].w) * u_lightEdge[i],
+                       0.0, 1.0);
+    return u_lightColor[i].rgb * (fade * cone);
+}
+)";
+
+// A flat sprite faces the viewer: each light counts by how squarely it meets the face.
+constexpr const char* kLitFlatFragment = R"(
+void main() {
+    vec4 base = texture2D(u_texture, v_uv) * v_color;
+    vec3 light = u_base;
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_lightCount) break;
+        vec3 l;
+        vec3 c = lightAt(i, l);
+        light += c * max(l.z, 0.0);
+    }
+    gl_FragColor = vec4(base.rgb * light, base.a);
+}
+)";
+
+// A sprite with a normal map: diffuse light by the texel's normal, and a highlight where a light
+// mirrors towards the viewer, as sharp and as strong as the texel is shiny (the map's alpha).
+constexpr const char* kLitFragment = R"(
+uniform sampler2D u_normals;
+uniform vec3 u_ambient;
+uniform vec3 u_roomToLight;
+uniform vec3 u_roomColor;
+varying vec4 v_frame;
+void main() {
+    vec4 base = texture2D(u_texture, v_uv) * v_color;
+    vec4 map = texture2D(u_normals, v_uv);
+    vec3 t = map.xyz * 2.0 - 1.0;
+    vec3 n = normalize(vec3(v_frame.xy * t.x + v_frame.zw * t.y, t.z));
+    float shine = map.a;
+    float power = 6.0 + 70.0 * shine;
+    vec3 light = u_ambient + u_roomColor * max(dot(n, u_roomToLight), 0.0);
+    vec3 gloss = u_roomColor * pow(max(dot(n, normalize(u_roomToLight + vec3(0.0, 0.0, 1.0))),
+                                       0.0), power);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_lightCount) break;
+        vec3 l;
+        vec3 c = lightAt(i, l);
+        light += c * max(dot(n, l), 0.0);
+        gloss += c * pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), power);
+    }
+    gl_FragColor = vec4(base.rgb * light + gloss * (shine * base.a), base.a);
+}
+)";
+
 constexpr const char* kBlurVertex = R"(
 attribute vec3 a_position;
 attribute vec2 a_uv;
@@ -123,14 +218,15 @@ std::string infoLog(GLuint object, bool program) {
     return std::string(text.data());
 }
 
-GLuint compile(GLenum kind, const char* source, bool fragment, std::string& error) {
+GLuint compile(GLenum kind, const char* prelude, const char* source, bool fragment,
+               std::string& error) {
     GLuint shader = glCreateShader(kind);
     if (!shader) {
         error = "no shader object (is a GL ES 2 context current?)";
         return 0;
     }
-    const char* parts[2] = {fragment ? kPrecision : "", source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[3] = {fragment ? kPrecision : "", prelude, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -143,12 +239,13 @@ GLuint compile(GLenum kind, const char* source, bool fragment, std::string& erro
     return shader;
 }
 
+// `prelude` goes before the fragment shader's own text (the lit programs' shared lights).
 GlProgram link(const char* name, const char* vertex, const char* fragment,
-               const std::function<void(const std::string&)>& report) {
+               const std::function<void(const std::string&)>& report, const char* prelude = "") {
     GlProgram out;
     std::string error;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, false, error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, true, error) : 0;
+    GLuint vs = compile(GL_VERTEX_SHADER, "", vertex, false, error);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, prelude, fragment, true, error) : 0;
     GLuint program = fs ? glCreateProgram() : 0;
     if (program) {
         glAttachShader(program, vs);
@@ -157,6 +254,7 @@ GlProgram link(const char* name, const char* vertex, const char* fragment,
         glBindAttribLocation(program, AttrOffset, "a_offset");
         glBindAttribLocation(program, AttrUv, "a_uv");
         glBindAttribLocation(program, AttrColor, "a_color");
+        glBindAttribLocation(program, AttrFrame, "a_frame");
         glLinkProgram(program);
         GLint ok = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -181,6 +279,7 @@ GlProgram link(const char* name, const char* vertex, const char* fragment,
     out.step = glGetUniformLocation(program, "u_step");
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    glUniform1i(glGetUniformLocation(program, "u_normals"), 1);
     glUseProgram(0);
     return out;
 }
@@ -237,6 +336,8 @@ GlPrograms buildPrograms(const std::function<void(const std::string&)>& report) 
     p.plain = link("plain", kQuadVertex, kPlainFragment, report);
     p.particle = link("particle", kParticleVertex, kTintedFragment, report);
     p.blur = link("blur", kBlurVertex, kBlurFragment, report);
+    p.lit = link("lit", kLitVertex, kLitFragment, report, kLights);
+    p.litFlat = link("flat lit", kLitVertex, kLitFlatFragment, report, kLights);
     return p;
 }
 

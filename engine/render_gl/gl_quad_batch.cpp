@@ -53,12 +53,14 @@ GlQuadBatch::GlQuadBatch() : vertices_(makeBuffer()), indices_(makeBuffer()) {
     queued_.reserve(static_cast<std::size_t>(kMaxQuads) * 4);
 }
 
-void GlQuadBatch::use(GLuint program, GLuint texture, GlBlend blend) {
-    if (program == program_ && texture == texture_ && blend == blend_) return;
+void GlQuadBatch::use(GLuint program, GLuint texture, GlBlend blend, GLuint normals) {
+    if (program == program_ && texture == texture_ && blend == blend_ && normals == normals_)
+        return;
     flush();
     program_ = program;
     texture_ = texture;
     blend_ = blend;
+    normals_ = normals;
 }
 
 void GlQuadBatch::add(const GlVertex (&quad)[4]) {
@@ -70,6 +72,10 @@ void GlQuadBatch::add(const GlVertex (&quad)[4]) {
 void GlQuadBatch::flush() {
     if (queued_.empty()) return;
     glUseProgram(program_);
+    if (normals_) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, normals_);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     switch (blend_) {
@@ -96,11 +102,13 @@ void GlQuadBatch::flush() {
     glEnableVertexAttribArray(AttrOffset);
     glEnableVertexAttribArray(AttrUv);
     glEnableVertexAttribArray(AttrColor);
+    glEnableVertexAttribArray(AttrFrame);
     glVertexAttribPointer(AttrPosition, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GlVertex, x)));
     glVertexAttribPointer(AttrOffset, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(GlVertex, ox)));
     glVertexAttribPointer(AttrUv, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(GlVertex, u)));
     glVertexAttribPointer(AttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           at(offsetof(GlVertex, r)));
+    glVertexAttribPointer(AttrFrame, 4, GL_BYTE, GL_TRUE, stride, at(offsetof(GlVertex, tx)));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(queued_.size() / 4 * 6), GL_UNSIGNED_SHORT,
                    nullptr);
     ++draws_;

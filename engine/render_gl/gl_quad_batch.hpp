@@ -48,8 +48,8 @@ class GlQuadBatch {
     GlQuadBatch();
 
     /// The state of the quads added next; a change draws what is queued first. Program 0 (one
-    /// that did not build) drops its quads.
-    void use(GLuint program, GLuint texture, GlBlend blend);
+    /// that did not build) drops its quads. `normals`, when not 0, is bound to texture unit 1.
+    void use(GLuint program, GLuint texture, GlBlend blend, GLuint normals = 0);
     void add(const GlVertex (&quad)[4]);
     /// Draws what is queued. Call before changing uniforms, targets or the scissor box.
     void flush();
@@ -60,7 +60,7 @@ class GlQuadBatch {
   private:
     GlHandle vertices_, indices_;
     std::vector<GlVertex> queued_;
-    GLuint program_ = 0, texture_ = 0;
+    GLuint program_ = 0, texture_ = 0, normals_ = 0;
     GlBlend blend_ = GlBlend::Alpha;
     int draws_ = 0;
 };

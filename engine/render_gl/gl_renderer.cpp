@@ -51,7 +51,7 @@ struct GlRenderer::Impl {
           warnings(e),
           programs(buildPrograms([this](const std::string& text) { warnings.once(text); })),
           textures(e, warnings),
-          world(textures, batch, programs),
+          world(textures, batch, programs, warnings),
           ui(textures, glyphs, batch, programs),
           blur(batch, programs.blur, programs.plain, warnings) {}
 

@@ -62,12 +62,30 @@ const GlTexture& GlTextureCache::texture(std::string_view path, AtlasEntry* atla
     return it->second.missing ? magenta_ : it->second;
 }
 
-GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
+const GlTexture* GlTextureCache::normalMap(std::string_view path, const GlTexture& image) {
+    if (path.empty() || image.missing) return nullptr;
+    auto it = normalMaps_.find(path);
+    if (it == normalMaps_.end()) {
+        it = normalMaps_.emplace(std::string(path), load(std::string(path), nullptr, true)).first;
+        const GlTexture& map = it->second;
+        if (!map.missing && (map.width != image.width || map.height != image.height)) {
+            warnings_.once("renderer: normal map '" + std::string(path) + "' is " +
+                           std::to_string(map.width) + "x" + std::to_string(map.height) +
+                           " pixels, not the size of its image; its sprites are lit flat");
+            it->second = GlTexture{};
+            it->second.missing = true;
+        }
+    }
+    return it->second.missing ? nullptr : &it->second;
+}
+
+GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas, bool surface) {
     GlTexture missing;
     missing.missing = true;
+    const std::string what = surface ? "normal map '" : "image '";
+    const std::string fallback = surface ? "; its sprites are lit flat" : "; it shows as magenta";
     if (!staysInside(path)) {
-        warnings_.once("renderer: image '" + path +
-                       "' is outside the asset folder; it shows as magenta");
+        warnings_.once("renderer: " + what + path + "' is outside the asset folder" + fallback);
         return missing;
     }
     std::string file = engine_.assetPath(path);
@@ -76,8 +94,7 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     try {
         encoded = readFile(engine_, file);
     } catch (const FileReadError& e) {
-        warnings_.once("renderer: image '" + path + "' cannot be read: " + e.what() +
-                       "; it shows as magenta");
+        warnings_.once("renderer: " + what + path + "' cannot be read: " + e.what() + fallback);
         return missing;
     }
     stbi_uc* pixels =
@@ -87,15 +104,15 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
                                     static_cast<int>(encoded.size()), &w, &h, &channels, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();
-        warnings_.once("renderer: image '" + path + "' cannot be read at " + file + " (" +
-                       (why ? why : "unknown error") + "); it shows as magenta");
+        warnings_.once("renderer: " + what + path + "' cannot be read at " + file + " (" +
+                       (why ? why : "unknown error") + ")" + fallback);
         return missing;
     }
     std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
     if (w > maxSize_ || h > maxSize_) {
-        warnings_.once("renderer: image '" + path + "' is " + std::to_string(w) + "x" +
+        warnings_.once("renderer: " + what + path + "' is " + std::to_string(w) + "x" +
                        std::to_string(h) + " pixels, more than this device's " +
-                       std::to_string(maxSize_) + "; it shows as magenta");
+                       std::to_string(maxSize_) + fallback);
         return missing;
     }
     // Rows bottom first, as atlas rectangles count them; colours premultiplied, so that linear
@@ -112,8 +129,8 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
             atlas->opaque.push_back(opaqueRect(pixels, w, h, frame.rect));
     }
     const std::size_t bytes = row * static_cast<std::size_t>(h);
-    bool opaque = true;
-    for (std::size_t i = 0; i < bytes; i += 4) {
+    bool opaque = !surface;
+    for (std::size_t i = 0; i < bytes && !surface; i += 4) {
         unsigned a = pixels[i + 3];
         opaque = opaque && a == 255;
         pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
@@ -128,7 +145,7 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() == GL_OUT_OF_MEMORY) {
-        warnings_.once("renderer: no memory for image '" + path + "'; it shows as magenta");
+        warnings_.once("renderer: no memory for " + what + path + "'" + fallback);
         return missing;
     }
     return t;
@@ -156,6 +173,7 @@ bool GlTextureCache::resolve(std::string_view image, std::string_view name, GlSp
         out.pivot = Vec2(0.5f);
         out.pixelsPerUnit = kImagePixelsPerUnit;
         out.opaque = t.opaque;
+        out.normals = {};
         return true;
     }
     AtlasEntry& entry = atlasEntry(image);
@@ -173,6 +191,7 @@ bool GlTextureCache::resolve(std::string_view image, std::string_view name, GlSp
     out.sizePx = Vec2(frame->rect.z, frame->rect.w);
     out.pivot = frame->pivot;
     out.pixelsPerUnit = a.pixelsPerUnit;
+    out.normals = a.normals;
     const auto index = static_cast<std::size_t>(frame - a.sprites.data());
     out.opaque = !t.missing && index < entry.opaque.size() && entry.opaque[index];
     if (t.missing) {

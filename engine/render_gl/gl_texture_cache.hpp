@@ -35,6 +35,7 @@ struct GlSprite {
     Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
     bool opaque = false;  ///< every texel of the sprite fully opaque: it may be drawn unblended
+    std::string_view normals;  ///< its atlas's normal map (see normalMap); empty when none
 };
 
 class GlTextureCache {
@@ -49,6 +50,10 @@ class GlTextureCache {
     const GlTexture& texture(std::string_view path);
     /// The atlas at asset path `path` (an empty one when the file is missing or broken).
     const SpriteAtlas& atlas(std::string_view path);
+    /// The normal map at asset path `path` for `image`, uploaded on first use as it is (not
+    /// premultiplied: its alpha is shininess); nullptr for "", and, after one warning, when the
+    /// map cannot be used (unreadable, or not the size of its image).
+    const GlTexture* normalMap(std::string_view path, const GlTexture& image);
     const GlTexture& white() const { return white_; }
     const GlTexture& magenta() const { return magenta_; }
 
@@ -67,7 +72,8 @@ class GlTextureCache {
     AtlasEntry& atlasEntry(std::string_view path);
     // The image at `path`, loaded on first use; `atlas`, when given, learns its opaque sprites.
     const GlTexture& texture(std::string_view path, AtlasEntry* atlas);
-    GlTexture load(const std::string& path, AtlasEntry* atlas);
+    // `surface`: a normal map, kept as it is (no premultiplying).
+    GlTexture load(const std::string& path, AtlasEntry* atlas, bool surface = false);
     static GlTexture solid(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
     Engine& engine_;
@@ -75,6 +81,7 @@ class GlTextureCache {
     GlTexture white_, magenta_;
     GLint maxSize_ = 2048;
     std::map<std::string, GlTexture, std::less<>> textures_;
+    std::map<std::string, GlTexture, std::less<>> normalMaps_;
     std::map<std::string, AtlasEntry, std::less<>> atlases_;
 };
 

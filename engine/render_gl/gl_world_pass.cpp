@@ -1,9 +1,14 @@
 #include "engine/render_gl/gl_world_pass.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/effects/particle_emitter.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/mesh_display.hpp"
+#include "engine/render/room_light.hpp"
 #include "engine/render/sprite_renderer.hpp"
 
 namespace engine {
@@ -30,15 +35,83 @@ Color mix(Color a, Color b, float t) {
             a.a + (b.a - a.a) * t};
 }
 
+// World space to the lights' frame: x right, y up, z towards the viewer (world -z).
+Vec3 toLightFrame(Vec3 world) {
+    return {world.x, world.y, -world.z};
+}
+
+Vec3 rgb(Color c) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    return {unit(c.r), unit(c.g), unit(c.b)};
+}
+
+// A unit direction in world x, y as two bytes of GlVertex's frame; `fallback` when it has none.
+void packDirection(Vec3 d, Vec2 fallback, std::int8_t* out) {
+    Vec2 v(d.x, d.y);
+    float length = glm::length(v);
+    v = length > 1e-6f && std::isfinite(length) ? v / length : fallback;
+    out[0] = static_cast<std::int8_t>(std::lround(v.x * 127));
+    out[1] = static_cast<std::int8_t>(std::lround(v.y * 127));
+}
+
 }  // namespace
+
+GlWorldPass::GlWorldPass(GlTextureCache& textures, GlQuadBatch& batch, const GlPrograms& programs,
+                         GlWarnings& warnings)
+    : textures_(textures), batch_(batch), programs_(programs), warnings_(warnings) {
+    const char* lighting = std::getenv("QUINDREL_LIGHTING");
+    lightingAllowed_ = !(lighting && std::strcmp(lighting, "off") == 0);
+}
 
 void GlWorldPass::collect(const Engine& engine) {
     sprites_.clear();
     emitters_.clear();
     meshes_.clear();
+    lights_.clear();
+    room_ = nullptr;
     for (const auto& root : engine.roots()) visit(*root);
     std::stable_sort(sprites_.begin(), sprites_.end(),
                      [](const Sprite& a, const Sprite& b) { return a.order < b.order; });
+    light();
+}
+
+void GlWorldPass::light() {
+    Lighting& l = lighting_;
+    l = Lighting{};
+    l.on = lightingAllowed_ && (room_ || !lights_.empty()) && programs_.lit.id() &&
+           programs_.litFlat.id();
+    if (!l.on) return;
+    if (room_) {
+        l.ambient = rgb(room_->ambient);
+        l.roomColor = rgb(room_->color) * std::max(room_->intensity, 0.0f);
+        Vec3 d = toLightFrame(room_->direction);
+        l.roomToLight = glm::length(d) > 0 ? -glm::normalize(d) : Vec3(0, 0, 1);
+        l.base = l.ambient + l.roomColor * std::max(l.roomToLight.z, 0.0f);
+    }
+    for (const Light* light : lights_) {
+        if (l.count == kMaxLights) {
+            warnings_.once("renderer: more than " + std::to_string(kMaxLights) +
+                           " lights shine at once; the later ones in the scene do not light");
+            break;
+        }
+        const int i = l.count++;
+        const Transform& t = light->gameObject().transform();
+        l.place[i] = Vec4(toLightFrame(t.position()), 1 / light->range);
+        l.color[i] = Vec4(rgb(light->color()) * light->intensity(), std::max(light->falloff, 0.0f));
+        l.aim[i] = Vec4(0, 0, 1, -2);
+        l.edge[i] = 1;
+        if (light->type == LightType::Spot) {
+            const float half = glm::radians(std::clamp(light->spotAngle, 1.0f, 179.0f)) / 2;
+            const float inner = half * (1 - std::clamp(light->spotSoftness, 0.0f, 1.0f));
+            const float outer = std::cos(half);
+            l.aim[i] = Vec4(glm::normalize(toLightFrame(t.rotation() * Vec3(0, 0, 1))), outer);
+            l.edge[i] = 1 / std::max(std::cos(inner) - outer, 1e-4f);
+        }
+    }
+    for (Sprite& s : sprites_) {
+        const GlTexture* map = textures_.normalMap(s.normalsPath, *s.image);
+        s.normals = map ? map->id() : 0;
+    }
 }
 
 void GlWorldPass::visit(const GameObject& object) {
@@ -56,6 +129,11 @@ void GlWorldPass::visit(const GameObject& object) {
                 emitters_.push_back(e);
         } else if (auto* mesh = dynamic_cast<const MeshDisplay*>(p)) {
             meshes_.push_back(mesh);
+        } else if (auto* light = dynamic_cast<const Light*>(p)) {
+            // A light that is black or at nought lights nothing: the scene draws as without it.
+            if (light->intensity() > 0 && rgb(light->color()) != Vec3(0)) lights_.push_back(light);
+        } else if (auto* room = dynamic_cast<const RoomLight*>(p)) {
+            if (!room_) room_ = room;
         }
     }
     for (const auto& child : object.children()) visit(*child);
@@ -76,9 +154,13 @@ void GlWorldPass::addSprite(const SpriteRenderer& r) {
     if (r.flipX) x0 = -x0, x1 = -x1;
     if (r.flipY) y0 = -y0, y1 = -y1;
     const Mat4& m = r.gameObject().transform().localToWorld();
-    Sprite out{r.sortingOrder, s.texture->id(), {}, s.uv, color, s.opaque};
+    Sprite out{r.sortingOrder, s.texture->id(), {}, s.uv, color, s.opaque, r.color, {},
+               s.texture,      s.normals,       0};
     const Vec2 local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int i = 0; i < 4; ++i) out.corners[i] = Vec3(m * Vec4(local[i], 0, 1));
+    // The picture's right and up (mirrored with the sprite), for its normal map.
+    packDirection(Vec3(m[0]) * (r.flipX ? -1.0f : 1.0f), {1, 0}, out.frame);
+    packDirection(Vec3(m[1]) * (r.flipY ? -1.0f : 1.0f), {0, 1}, out.frame + 2);
     sprites_.push_back(out);
 }
 
@@ -106,8 +188,41 @@ bool GlWorldPass::describeView(const Camera& camera, std::string& out) const {
         put(s.uv);
         put(s.color);
         put(s.opaque);
+        if (lighting_.on) {
+            put(s.frame);
+            put(s.normals);
+        }
+    }
+    const Lighting& l = lighting_;
+    put(l.on);
+    if (l.on) {
+        put(l.ambient);
+        put(l.roomToLight);
+        put(l.roomColor);
+        put(l.count);
+        put(l.place);
+        put(l.color);
+        put(l.aim);
+        put(l.edge);
     }
     return true;
+}
+
+void GlWorldPass::setLighting(const GlProgram& program, const Mat4& viewProjection) const {
+    const GLuint id = program.id();
+    const Lighting& l = lighting_;
+    glUseProgram(id);
+    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &viewProjection[0][0]);
+    glUniform3fv(glGetUniformLocation(id, "u_base"), 1, &l.base.x);
+    glUniform3fv(glGetUniformLocation(id, "u_ambient"), 1, &l.ambient.x);
+    glUniform3fv(glGetUniformLocation(id, "u_roomToLight"), 1, &l.roomToLight.x);
+    glUniform3fv(glGetUniformLocation(id, "u_roomColor"), 1, &l.roomColor.x);
+    glUniform1i(glGetUniformLocation(id, "u_lightCount"), l.count);
+    if (l.count == 0) return;
+    glUniform4fv(glGetUniformLocation(id, "u_lightPlace"), l.count, &l.place[0].x);
+    glUniform4fv(glGetUniformLocation(id, "u_lightColor"), l.count, &l.color[0].x);
+    glUniform4fv(glGetUniformLocation(id, "u_lightAim"), l.count, &l.aim[0].x);
+    glUniform1fv(glGetUniformLocation(id, "u_lightEdge"), l.count, l.edge);
 }
 
 void GlWorldPass::drawSprites(const Mat4& viewProjection) {
@@ -115,12 +230,36 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
     setQuadMatrix(programs_, program, viewProjection);
+    const Lighting& l = lighting_;
+    if (l.on) {
+        setLighting(programs_.lit, viewProjection);
+        setLighting(programs_.litFlat, viewProjection);
+    }
     GlVertex quad[4];
     for (const Sprite& s : sprites_) {
         if (outside(viewProjection, s.corners)) continue;
-        const GlQuadStyle style = styleFor(programs_, program.id(), s.opaque, s.color);
-        batch_.use(style.program, s.texture, style.blend);
-        makeQuad(quad, s.corners, s.uv, s.color);
+        GlColor color = s.color;
+        GlQuadStyle style{};
+        if (!l.on) {
+            style = styleFor(programs_, program.id(), s.opaque, color);
+        } else if (s.normals || l.count > 0) {
+            const GLuint lit = s.normals ? programs_.lit.id() : programs_.litFlat.id();
+            style = {lit, s.opaque && color.opaque() ? GlBlend::Replace : GlBlend::Alpha};
+        } else {
+            // Lit by the room alone, a flat sprite takes the same light everywhere: its colour
+            // carries it, and it draws as cheaply as unlit.
+            const Vec3 tint = Vec3(s.tint.r, s.tint.g, s.tint.b) * l.base;
+            color = GlColor::premultiplied({tint.x, tint.y, tint.z, s.tint.a});
+            style = styleFor(programs_, program.id(), s.opaque, color);
+        }
+        batch_.use(style.program, s.texture, style.blend, s.normals);
+        makeQuad(quad, s.corners, s.uv, color);
+        for (GlVertex& v : quad) {
+            v.tx = s.frame[0];
+            v.ty = s.frame[1];
+            v.bx = s.frame[2];
+            v.by = s.frame[3];
+        }
         batch_.add(quad);
     }
     batch_.flush();

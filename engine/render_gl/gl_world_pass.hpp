@@ -1,4 +1,5 @@
-// The world as a camera sees it: sprites by sorting order then scene order, then particles.
+// The world as a camera sees it: sprites by sorting order then scene order, lit by the scene's
+// lights, then particles (unlit: flashes and fire give light, smoke takes none).
 #pragma once
 
 #include <string>
@@ -11,17 +12,22 @@
 
 namespace engine {
 
+class Light;
 class ParticleEmitter;
 class MeshDisplay;
+class RoomLight;
 class SpriteRenderer;
 
 class GlWorldPass {
   public:
-    GlWorldPass(GlTextureCache& textures, GlQuadBatch& batch, const GlPrograms& programs)
-        : textures_(textures), batch_(batch), programs_(programs) {}
+    /// Lighting is off, for every scene, when the environment sets QUINDREL_LIGHTING=off (to
+    /// measure what it costs).
+    GlWorldPass(GlTextureCache& textures, GlQuadBatch& batch, const GlPrograms& programs,
+                GlWarnings& warnings);
 
-    /// Gathers this frame's enabled sprites, emitters and meshes on active objects, once for
-    /// every camera of the frame.
+    /// Gathers this frame's enabled sprites, emitters, meshes and lights on active objects, once
+    /// for every camera of the frame. A scene with neither a room light nor a light that shines
+    /// draws its sprites unlit, as they are.
     void collect(const Engine& engine);
     /// Draws them through `camera` into the bound target (its clearing is the caller's).
     void draw(const Camera& camera);
@@ -39,7 +45,21 @@ class GlWorldPass {
         Vec3 corners[4];  // world space
         Vec4 uv;
         GlColor color;
-        bool opaque;  // its texels
+        bool opaque;           // its texels
+        Color tint;            // the renderer's colour, before lighting
+        std::int8_t frame[4];  // its picture's right and up in world x, y (GlVertex tx..by)
+        const GlTexture* image;
+        std::string_view normalsPath;  // its atlas's normal map, if any
+        GLuint normals;                // that map uploaded, 0 for none (once lighting is on)
+    };
+    // The lights as the lit programs take them (see gl_objects.cpp).
+    struct Lighting {
+        bool on = false;
+        Vec3 ambient{1, 1, 1}, roomToLight{0, 0, 1}, roomColor{0, 0, 0};
+        Vec3 base{1, 1, 1};  // what a face turned to the viewer takes from the room
+        int count = 0;
+        Vec4 place[kMaxLights]{}, color[kMaxLights]{}, aim[kMaxLights]{};
+        float edge[kMaxLights]{};
     };
     struct Emitter {
         const ParticleEmitter* emitter;
@@ -48,6 +68,8 @@ class GlWorldPass {
 
     void visit(const GameObject& object);
     void addSprite(const SpriteRenderer& renderer);
+    void light();
+    void setLighting(const GlProgram& program, const Mat4& viewProjection) const;
     void drawSprites(const Mat4& viewProjection);
     void drawParticles(const Camera& camera);
     void drawMeshes(const Camera& camera);
@@ -55,7 +77,12 @@ class GlWorldPass {
     GlTextureCache& textures_;
     GlQuadBatch& batch_;
     const GlPrograms& programs_;
+    GlWarnings& warnings_;
+    bool lightingAllowed_ = true;
     std::vector<Sprite> sprites_;
+    const RoomLight* room_ = nullptr;
+    std::vector<const Light*> lights_;
+    Lighting lighting_;
     std::vector<Emitter> emitters_;
     std::vector<const MeshDisplay*> meshes_;
     std::vector<Vec3> positions_;

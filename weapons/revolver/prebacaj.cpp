@@ -185,6 +185,7 @@ void Prebacaj::playShot(const std::string& fire) {
     anim->play(fire);
     fireSound->setPitch(1 / v);
     fireSound->playOneShot();
+    flashParticle->playbackSpeed = 1 / v;
     flashParticle->play();
     if (smoke) {
         smokeParticle->playbackSpeed = 1 / v + 1 / v;
