@@ -113,6 +113,14 @@ Trace::Event& Trace::Event::num(std::string_view k, double v) {
     return *this;
 }
 
+Trace::Event& Trace::Event::real(std::string_view k, float v) {
+    if (trace_) {
+        key(k);
+        appendFloat(trace_->line_, v);
+    }
+    return *this;
+}
+
 Trace::Event& Trace::Event::integer(std::string_view k, long long v) {
     if (trace_) {
         key(k);

@@ -50,6 +50,8 @@ class Trace {
         explicit operator bool() const { return trace_ != nullptr; }
         Event& str(std::string_view key, std::string_view value);
         Event& num(std::string_view key, double value);
+        /// A float in its own shortest form (0.7), not as the double it widens to.
+        Event& real(std::string_view key, float value);
         Event& integer(std::string_view key, long long value);
         Event& boolean(std::string_view key, bool value);
         Event& vec3(std::string_view key, Vec3 v);

@@ -41,7 +41,7 @@ void Light::trace() {
     // A light being built from a scene file has nothing to tell yet.
     if (!gameObject().live()) return;
     if (auto ev = engine().trace().event(trace_events::light, &gameObject()))
-        ev.boolean("on", enabled()).num("intensity", intensity_).color("color", color_);
+        ev.boolean("on", enabled()).real("intensity", intensity_).color("color", color_);
 }
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-enum class LightType : std::uint8_t { Point, Spot };
+enum class LightKind : std::uint8_t { Point, Spot };
 
 /// A light at its object's world position. It lights what lies within `range`, by
 ///   colour × intensity × (1 - distance / range) ^ falloff
@@ -22,7 +22,7 @@ class Light : public Component {
   public:
     static constexpr std::string_view kType = "Light";
 
-    LightType type = LightType::Point;
+    LightKind kind = LightKind::Point;
     float range = 5;            ///< world units (> 0)
     float falloff = 2;          ///< how fast it fades towards the range: 1 linear, 2 faster
     float spotAngle = 30;       ///< the cone's full angle, degrees (1 to 179; spot only)

@@ -82,12 +82,12 @@ void registerRender(Registry& registry) {
                 ranged(&RoomLight::intensity, 0, kHuge, "a number >= 0"))
         .field("ambient", &RoomLight::ambient);
     registry.add<Light>()
-        .custom("type", "\"point\" or \"spot\"",
+        .custom("kind", "\"point\" or \"spot\"",
                 [](Light& l, const nlohmann::json& j, FieldContext&) {
                     if (j == "point")
-                        l.type = LightType::Point;
+                        l.kind = LightKind::Point;
                     else if (j == "spot")
-                        l.type = LightType::Spot;
+                        l.kind = LightKind::Spot;
                     else
                         throw FieldError("expected \"point\" or \"spot\", got " + j.dump());
                 })

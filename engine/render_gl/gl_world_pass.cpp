@@ -100,7 +100,7 @@ void GlWorldPass::light() {
         l.color[i] = Vec4(rgb(light->color()) * light->intensity(), std::max(light->falloff, 0.0f));
         l.aim[i] = Vec4(0, 0, 1, -2);
         l.edge[i] = 1;
-        if (light->type == LightType::Spot) {
+        if (light->kind == LightKind::Spot) {
             const float half = glm::radians(std::clamp(light->spotAngle, 1.0f, 179.0f)) / 2;
             const float inner = half * (1 - std::clamp(light->spotSoftness, 0.0f, 1.0f));
             const float outer = std::cos(half);

@@ -7,8 +7,10 @@
 
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/mesh_display.hpp"
 #include "engine/render/register_render.hpp"
+#include "engine/render/room_light.hpp"
 #include "engine/render/sprite_atlas.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/touch_hit.hpp"
@@ -377,6 +379,87 @@ TEST_F(RenderFiles, ScenesSetCameraAndDisplayFields) {
                  SceneError);
 }
 
+// Lights keep their defaults where a scene is silent, and values no light could have are refused
+// with the field named.
+TEST_F(RenderFiles, ScenesSetLightFieldsAndRefuseBadValues) {
+    auto built = load(R"({"name": "room", "components": [{"type": "RoomLight"}]},
+        {"name": "lamp", "components": [{"type": "Light"}]},
+        {"name": "torch", "components": [{"type": "RoomLight", "direction": [1, -1, 0],
+           "color": [1, 0.9, 0.8, 1], "intensity": 0.4, "ambient": [0.2, 0.2, 0.3, 1]},
+          {"type": "Light", "kind": "spot", "color": [1, 1, 0.5, 1], "intensity": 3,
+           "range": 8, "falloff": 1, "spotAngle": 40, "spotSoftness": 0.5,
+           "enabled": false}]})");
+    for (auto& o : built) e.attach(std::move(o));
+    const RoomLight& room = *e.find("room")->getComponent<RoomLight>();
+    EXPECT_EQ(room.direction, Vec3(1, -1, 1));
+    EXPECT_EQ(room.intensity, 0.5f);
+    const Light& lamp = *e.find("lamp")->getComponent<Light>();
+    EXPECT_EQ(lamp.kind, LightKind::Point);
+    EXPECT_EQ(lamp.intensity(), 1);
+    EXPECT_EQ(lamp.color(), Color::white());
+    EXPECT_EQ(lamp.range, 5);
+    EXPECT_EQ(lamp.falloff, 2);
+    EXPECT_TRUE(lamp.enabled());
+    const RoomLight& set = *e.find("torch")->getComponent<RoomLight>();
+    EXPECT_EQ(set.direction, Vec3(1, -1, 0));
+    EXPECT_EQ(set.ambient, (Color{0.2f, 0.2f, 0.3f, 1}));
+    const Light& torch = *e.find("torch")->getComponent<Light>();
+    EXPECT_EQ(torch.kind, LightKind::Spot);
+    EXPECT_EQ(torch.intensity(), 3);
+    EXPECT_EQ(torch.color(), (Color{1, 1, 0.5f, 1}));
+    EXPECT_EQ(torch.range, 8);
+    EXPECT_EQ(torch.spotAngle, 40);
+    EXPECT_EQ(torch.spotSoftness, 0.5f);
+    EXPECT_FALSE(torch.enabled());
+
+    struct Bad {
+        const char* component;
+        const char* mentions;
+    };
+    const Bad bad[] = {
+        {R"({"type": "RoomLight", "direction": [0, 0, 0]})", "direction"},
+        {R"({"type": "RoomLight", "intensity": -1})", "intensity"},
+        {R"({"type": "Light", "kind": "sun"})", "\"point\" or \"spot\""},
+        {R"({"type": "Light", "intensity": -0.5})", "intensity"},
+        {R"({"type": "Light", "range": 0})", "range"},
+        {R"({"type": "Light", "spotAngle": 180})", "spotAngle"},
+        {R"({"type": "Light", "spotSoftness": 2})", "spotSoftness"},
+        {R"({"type": "Light", "falloff": "fast"})", "falloff"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.component);
+        try {
+            load(std::string(R"({"name": "x", "components": [)") + b.component + "]}");
+            ADD_FAILURE() << "not refused";
+        } catch (const SceneError& error) {
+            EXPECT_NE(std::string(error.what()).find(b.mentions), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+// A light's switch, colour and intensity changed by code are traced, each change once; a value
+// no light can have is taken as dark.
+TEST_F(Render, LightsTraceTheirChanges) {
+    e.trace().setRecording(true);
+    Light& light = e.createObject("flash").addComponent<Light>();
+    light.setIntensity(1);  // no change, no line
+    light.setEnabled(false);
+    light.turnOn(2.5f);
+    light.turnOn(2.5f);
+    light.setColor({1, 0.5f, 0, 1});
+    light.setIntensity(-3);
+    light.setIntensity(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(light.intensity(), 0);
+    const std::vector<std::string> expected = {
+        R"({"frame":0,"time":0,"event":"light","object":"flash","on":false,"intensity":1,"color":[1,1,1,1]})",
+        R"({"frame":0,"time":0,"event":"light","object":"flash","on":true,"intensity":2.5,"color":[1,1,1,1]})",
+        R"({"frame":0,"time":0,"event":"light","object":"flash","on":true,"intensity":2.5,"color":[1,0.5,0,1]})",
+        R"({"frame":0,"time":0,"event":"light","object":"flash","on":true,"intensity":0,"color":[1,0.5,0,1]})",
+    };
+    EXPECT_EQ(e.trace().lines(), expected);
+}
+
 TEST_F(RenderFiles, SpriteAtlasesLoadOrFallBackToEmptyWithOneWarning) {
     write("sprites/camo.json", R"({"image": "camo.png", "pixelsPerUnit": 50, "sprites": {
         "camo 1": {"rect": [0, 0, 64, 32]},
@@ -389,7 +472,11 @@ TEST_F(RenderFiles, SpriteAtlasesLoadOrFallBackToEmptyWithOneWarning) {
     EXPECT_EQ(atlas.find("camo 2")->pivot, Vec2(0, 1));
     EXPECT_EQ(atlas.find("camo 1")->pivot, Vec2(0.5f, 0.5f));
     EXPECT_EQ(atlas.find("camo 3"), nullptr);
+    EXPECT_EQ(atlas.normals, "");
     EXPECT_EQ(log.str(), "");
+    write("sprites/lit.json", R"({"image": "camo.png", "normals": "camo_normals.png",
+        "sprites": {}})");
+    EXPECT_EQ(loadSpriteAtlas(e, "sprites/lit.json").normals, "sprites/camo_normals.png");
 
     struct Broken {
         const char* text;
@@ -402,6 +489,8 @@ TEST_F(RenderFiles, SpriteAtlasesLoadOrFallBackToEmptyWithOneWarning) {
         {R"({"image": "a.png", "sprites": {"x": {"rect": [0, 0], "pivot": [0, 0]}}})",
          "/sprites/x/rect"},
         {R"({"image": "a.png", "pixelsPerUnit": 0, "sprites": {}})", "/pixelsPerUnit"},
+        {R"({"image": "a.png", "normals": 3, "sprites": {}})", "/normals"},
+        {R"({"image": "a.png", "normals": "", "sprites": {}})", "/normals"},
         {R"({"image": "a.png", "sprites": {"x": {"rect": [0, 0, 1e300, 4]}}})",
          "sprites/broken.json: /sprites/x/rect/2: number 1e+300 does not fit a float"},
     };

@@ -14,6 +14,8 @@
 #include "engine/effects/camera_blur.hpp"
 #include "engine/effects/particle_emitter.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/room_light.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render_gl/gl_renderer.hpp"
 #include "engine/ui/button.hpp"
@@ -173,6 +175,29 @@ class RenderGl : public ::testing::Test {
         ASSERT_TRUE(stbi_write_png((folder() / "glass.png").c_str(), 8, 4, 4, glass.data(), 32));
         writeText(folder() / "glass.json", R"({"image": "glass.png", "pixelsPerUnit": 4,
             "sprites": {"solid": {"rect": [0, 0, 4, 4]}, "holed": {"rect": [4, 0, 4, 4]}}})");
+        // 16 x 4 grey, and its normal map: a half-cylinder lying along y, its normals turning
+        // from the left (-x) to the right (+x), matt. The same picture without a map, and with
+        // a map that is not there.
+        writePng(folder() / "cylinder.png", 16, 4, std::vector<Rgb>(16 * 4, {128, 128, 128}));
+        std::vector<unsigned char> normals;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const double turn = (x + 0.5) / 16 * M_PI - M_PI / 2;
+                const unsigned char texel[4] = {
+                    static_cast<unsigned char>(std::lround(127.5 + 127.5 * std::sin(turn))), 128,
+                    static_cast<unsigned char>(std::lround(127.5 + 127.5 * std::cos(turn))), 0};
+                normals.insert(normals.end(), texel, texel + 4);
+            }
+        ASSERT_TRUE(stbi_write_png((folder() / "cylinder_normals.png").c_str(), 16, 4, 4,
+                                   normals.data(), 64));
+        const std::string sprites =
+            R"("pixelsPerUnit": 4, "sprites": {"c": {"rect": [0, 0, 16, 4]}})";
+        writeText(
+            folder() / "shaped.json",
+            R"({"image": "cylinder.png", "normals": "cylinder_normals.png", )" + sprites + "}");
+        writeText(folder() / "flat.json", R"({"image": "cylinder.png", )" + sprites + "}");
+        writeText(folder() / "unmapped.json",
+                  R"({"image": "cylinder.png", "normals": "nomap.png", )" + sprites + "}");
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -254,6 +279,7 @@ class RenderGl : public ::testing::Test {
     Engine e;
     std::ostringstream log;
     std::unique_ptr<GlRenderer> renderer;
+    RgbImage img_;
 };
 
 // The sprite's pixels lie where the camera maths puts its corners, whatever the screen's shape,
@@ -701,6 +727,100 @@ TEST_F(RenderGl, TextDrawsAlignedInItsRect) {
         else
             EXPECT_LT(ink.minY, 50);
     }
+}
+
+// The grey of the cylinder's pixels 1.8 units left and right of its centre.
+struct Edges {
+    int left, right;
+};
+Edges edges(const RgbImage& img, const Camera& cam, Vec3 centre) {
+    Vec2 l(cam.worldToScreenPoint(centre - Vec3(1.8f, 0, 0)));
+    Vec2 r(cam.worldToScreenPoint(centre + Vec3(1.8f, 0, 0)));
+    return {pixel(img, l).g, pixel(img, r).g};
+}
+
+// Lit by the room from the left, a half-cylinder's normal map makes its left edge bright and its
+// right edge dark, however the sprite is turned or mirrored; the same picture without a map, or
+// with a map that cannot be read (one warning), is lit flat: both edges alike.
+TEST_F(RenderGl, NormalMapsShapeTheRoomLight) {
+    Camera& cam = camera("camera", {0, 0, -10});
+    RoomLight& room = e.createObject("room").addComponent<RoomLight>();
+    room.direction = {1, 0, 0.2f};  // travelling right, from the viewer's side
+    room.intensity = 0.8f;
+    room.ambient = {0.2f, 0.2f, 0.2f, 1};
+    struct Case {
+        const char* name;
+        const char* atlas;
+        float turn;
+        bool flipX;
+        bool shaped;
+    };
+    const Case cases[] = {
+        {"mapped", "shaped.json", 0, false, true},
+        {"mapped, turned half round", "shaped.json", 180, false, true},
+        {"mapped, mirrored", "shaped.json", 0, true, true},
+        {"no map", "flat.json", 0, false, false},
+        {"a map that is not there", "unmapped.json", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteRenderer& s = sprite(c.name, "c", {0, 0, 0}, 0, c.atlas);
+        s.flipX = c.flipX;
+        s.gameObject().transform().setLocalRotation(eulerToQuat(Vec3(0, 0, c.turn)));
+        const Edges lit = edges(frame(), cam, {0, 0, 0});
+        if (c.shaped) {
+            EXPECT_NEAR(lit.left, 128 * (0.2 + 0.8 * 0.98), 8);
+            EXPECT_NEAR(lit.right, 128 * 0.2, 8);
+        } else {
+            EXPECT_NEAR(lit.left, lit.right, 2);
+            EXPECT_NEAR(lit.left, 128 * (0.2 + 0.8 * 0.196), 4);  // its face's share of the light
+        }
+        e.destroy(s.gameObject());
+    }
+    EXPECT_EQ(logLinesWith("nomap.png"), 1) << log.str();
+}
+
+// A point light falls off with distance, also on a sprite without a normal map and on the wall
+// far behind; a spot light lights the wall only within its cone. A scene whose lights are all
+// off, dark or at nought draws exactly as a scene without lights.
+TEST_F(RenderGl, PointAndSpotLightsReachAsFarAsTheyShould) {
+    Camera& cam = camera("camera", {0, 0, -10});
+    sprite("cylinder", "c", {0, -2, 0}, 0, "flat.json");
+    sprite("wall in the cone", "white", {0, 2, 4});
+    sprite("wall beside it", "white", {2.2f, 2, 4});
+    RoomLight& room = e.createObject("room").addComponent<RoomLight>();
+    room.intensity = 0;
+    room.ambient = {0.3f, 0.3f, 0.3f, 1};
+    Light& flash = e.createObject("flash").addComponent<Light>();
+    flash.gameObject().transform().setPosition({-2, -2, -1});
+    flash.range = 4;
+    flash.falloff = 1;
+    GameObject& torch = e.createObject("torch");
+    torch.transform().setPosition({0, 2, -1});  // aims along +z, into the wall
+    Light& spot = torch.addComponent<Light>();
+    spot.kind = LightKind::Spot;
+    spot.spotAngle = 30;
+    spot.range = 10;
+    spot.falloff = 0;
+    auto at = [&](Vec3 world) { return pixel(img_, Vec2(cam.worldToScreenPoint(world))); };
+
+    img_ = frame();
+    const Edges lit = edges(img_, cam, {0, -2, 0});
+    EXPECT_GT(lit.left, 128 * 0.3 + 60);
+    EXPECT_NEAR(lit.right, 128 * 0.3, 4);
+    EXPECT_TRUE(near(at({0, 2, 4}), kWhite));
+    EXPECT_TRUE(near(at({2.2f, 2, 4}), {77, 77, 77}, 3));  // the ambient alone
+
+    room.setEnabled(false);
+    flash.setIntensity(0);
+    spot.setColor({0, 0, 0, 1});
+    const RgbImage dark = frame();
+    e.destroy(room.gameObject());
+    e.destroy(flash.gameObject());
+    e.destroy(torch);
+    const RgbImage none = frame();
+    EXPECT_EQ(dark.pixels, none.pixels);
+    EXPECT_TRUE(near(pixel(none, Vec2(cam.worldToScreenPoint({2.2f, 2, 4}))), kWhite));
 }
 
 // An image that cannot be read shows as magenta, for sprites and UI alike, with one warning
