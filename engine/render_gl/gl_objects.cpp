@@ -107,16 +107,16 @@ uniform sampler2D u_texture;
 varying vec2 v_uv;
 varying vec4 v_color;
 varying vec3 v_place;
-// What light i brings to this place, and the way to it.
-vec3 lightAt(int i, out vec3 toLight) {
-    vec3 d = u_lightPlace[i].xyz - v_place;
+// What a light brings to this place, and the way to it. (WebGL 1 indexes uniform arrays by loop
+// indices only: the loops pass the light's values in.)
+vec3 lightAt(vec4 place, vec4 color, vec4 aim, float edge, out vec3 toLight) {
+    vec3 d = place.xyz - v_place;
     float dist = length(d);
     toLight = d / max(dist, 1e-4);
-    float t = 1.0 - dist * u_lightPlace[i].w;
-    float fade = t > 0.0 ? pow(t, u_lightColor[i].a) : 0.0;
-    float cone = clamp((dot(-toLight, u_lightAim[i].xyz) - u_lightAim[i].w) * u_lightEdge[i],
-                       0.0, 1.0);
-    return u_lightColor[i].rgb * (fade * cone);
+    float t = 1.0 - dist * place.w;
+    float fade = t > 0.0 ? pow(t, color.a) : 0.0;
+    float cone = clamp((dot(-toLight, aim.xyz) - aim.w) * edge, 0.0, 1.0);
+    return color.rgb * (fade * cone);
 }
 )";
 
@@ -128,7 +128,7 @@ void main() {
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lightCount) break;
         vec3 l;
-        vec3 c = lightAt(i, l);
+        vec3 c = lightAt(u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i], l);
         light += c * max(l.z, 0.0);
     }
     gl_FragColor = vec4(base.rgb * light, base.a);
@@ -156,7 +156,7 @@ void main() {
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lightCount) break;
         vec3 l;
-        vec3 c = lightAt(i, l);
+        vec3 c = lightAt(u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i], l);
         light += c * max(dot(n, l), 0.0);
         gloss += c * pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), power);
     }
