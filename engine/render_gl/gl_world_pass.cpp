@@ -40,9 +40,13 @@ Vec3 toLightFrame(Vec3 world) {
     return {world.x, world.y, -world.z};
 }
 
+// A value set by code may be anything: what no light could have counts as none.
+float nonNegative(float v) {
+    return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
+}
+
 Vec3 rgb(Color c) {
-    auto unit = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
-    return {unit(c.r), unit(c.g), unit(c.b)};
+    return {nonNegative(c.r), nonNegative(c.g), nonNegative(c.b)};
 }
 
 // A unit direction in world x, y as two bytes of GlVertex's frame; `fallback` when it has none.
@@ -83,7 +87,7 @@ void GlWorldPass::light() {
     if (!l.on) return;
     if (room_) {
         l.ambient = rgb(room_->ambient);
-        l.roomColor = rgb(room_->color) * std::max(room_->intensity, 0.0f);
+        l.roomColor = rgb(room_->color) * nonNegative(room_->intensity);
         Vec3 d = toLightFrame(room_->direction);
         l.roomToLight = glm::length(d) > 0 ? -glm::normalize(d) : Vec3(0, 0, 1);
         l.base = l.ambient + l.roomColor * std::max(l.roomToLight.z, 0.0f);
@@ -97,12 +101,15 @@ void GlWorldPass::light() {
         const int i = l.count++;
         const Transform& t = light->gameObject().transform();
         l.place[i] = Vec4(toLightFrame(t.position()), 1 / light->range);
-        l.color[i] = Vec4(rgb(light->color()) * light->intensity(), std::max(light->falloff, 0.0f));
+        l.color[i] = Vec4(rgb(light->color()) * light->intensity(),
+                          std::min(nonNegative(light->falloff), 16.0f));
         l.aim[i] = Vec4(0, 0, 1, -2);
         l.edge[i] = 1;
         if (light->kind == LightKind::Spot) {
-            const float half = glm::radians(std::clamp(light->spotAngle, 1.0f, 179.0f)) / 2;
-            const float inner = half * (1 - std::clamp(light->spotSoftness, 0.0f, 1.0f));
+            const float angle = std::isfinite(light->spotAngle) ? light->spotAngle : 30.0f;
+            const float soft = std::isfinite(light->spotSoftness) ? light->spotSoftness : 0.0f;
+            const float half = glm::radians(std::clamp(angle, 1.0f, 179.0f)) / 2;
+            const float inner = half * (1 - std::clamp(soft, 0.0f, 1.0f));
             const float outer = std::cos(half);
             l.aim[i] = Vec4(glm::normalize(toLightFrame(t.rotation() * Vec3(0, 0, 1))), outer);
             l.edge[i] = 1 / std::max(std::cos(inner) - outer, 1e-4f);
@@ -130,8 +137,11 @@ void GlWorldPass::visit(const GameObject& object) {
         } else if (auto* mesh = dynamic_cast<const MeshDisplay*>(p)) {
             meshes_.push_back(mesh);
         } else if (auto* light = dynamic_cast<const Light*>(p)) {
-            // A light that is black or at nought lights nothing: the scene draws as without it.
-            if (light->intensity() > 0 && rgb(light->color()) != Vec3(0)) lights_.push_back(light);
+            // A light that is black, at nought or reaches nowhere lights nothing: the scene
+            // draws as without it.
+            const bool reaches = std::isfinite(light->range) && light->range > 0;
+            if (reaches && light->intensity() > 0 && rgb(light->color()) != Vec3(0))
+                lights_.push_back(light);
         } else if (auto* room = dynamic_cast<const RoomLight*>(p)) {
             if (!room_) room_ = room;
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -198,6 +199,8 @@ class RenderGl : public ::testing::Test {
         writeText(folder() / "flat.json", R"({"image": "cylinder.png", )" + sprites + "}");
         writeText(folder() / "unmapped.json",
                   R"({"image": "cylinder.png", "normals": "nomap.png", )" + sprites + "}");
+        writeText(folder() / "misfit.json",
+                  R"({"image": "cylinder.png", "normals": "plain.png", )" + sprites + "}");
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -761,6 +764,7 @@ TEST_F(RenderGl, NormalMapsShapeTheRoomLight) {
         {"mapped, mirrored", "shaped.json", 0, true, true},
         {"no map", "flat.json", 0, false, false},
         {"a map that is not there", "unmapped.json", 0, false, false},
+        {"a map of another size", "misfit.json", 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -778,6 +782,35 @@ TEST_F(RenderGl, NormalMapsShapeTheRoomLight) {
         e.destroy(s.gameObject());
     }
     EXPECT_EQ(logLinesWith("nomap.png"), 1) << log.str();
+    EXPECT_EQ(logLinesWith("'plain.png' is 100x100 pixels, not the size of its image"), 1)
+        << log.str();
+}
+
+// More lights than the programs take: the first four in scene order light, with one warning
+// however many frames draw; values set by code that no light can have light nothing.
+TEST_F(RenderGl, TooManyOrOddLightsAreSafe) {
+    Camera& cam = camera("camera", {0, 0, -10});
+    sprite("cylinder", "c", {0, 0, 0}, 0, "flat.json");
+    RoomLight& room = e.createObject("room").addComponent<RoomLight>();
+    room.intensity = 0;
+    room.ambient = {0.3f, 0.3f, 0.3f, 1};
+    const RgbImage unlit = frame();
+    Light& odd = e.createObject("odd").addComponent<Light>();
+    odd.range = std::numeric_limits<float>::quiet_NaN();
+    odd.falloff = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(frame().pixels, unlit.pixels);
+    e.destroy(odd.gameObject());
+    std::vector<Light*> lights;
+    for (int i = 0; i < 6; ++i) {
+        Light& l = e.createObject("lamp " + std::to_string(i)).addComponent<Light>();
+        l.gameObject().transform().setPosition({i < 4 ? 10.0f : -2.0f, 0, -1});  // 4 out of reach
+        l.range = 3;
+        lights.push_back(&l);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(edges(frame(), cam, {0, 0, 0}).left, 38);
+    EXPECT_EQ(logLinesWith("more than 4 lights"), 1) << log.str();
+    lights[0]->setEnabled(false);
+    EXPECT_GT(edges(frame(), cam, {0, 0, 0}).left, 60) << "the fifth now lights";
 }
 
 // A point light falls off with distance, also on a sprite without a normal map and on the wall
