@@ -90,27 +90,21 @@ void main() {
 }
 )";
 
-// The lights, in the frame above. u_base is the light a surface facing the viewer takes from
-// the room (ambient and the room light's share); each point or spot light i sits at
-// u_lightPlace[i].xyz, reaches 1 / u_lightPlace[i].w, brings u_lightColor[i].rgb (intensity
-// included) and fades by the power u_lightColor[i].a; a spot shines along u_lightAim[i].xyz,
-// out to the cosine u_lightAim[i].w, its edge fading over 1 / u_lightEdge[i] of that cosine (a
-// point light: -2 and 1, everywhere).
+// The lights, in the frame above. Each point or spot light i sits at u_lightPlace[i].xyz,
+// reaches 1 / u_lightPlace[i].w, brings u_lightColor[i].rgb (intensity included) and fades by
+// the power u_lightColor[i].a; a spot shines along u_lightAim[i].xyz, out to the cosine
+// u_lightAim[i].w, its edge fading over 1 / u_lightEdge[i] of that cosine (a point light: -2
+// and 1, everywhere).
 constexpr const char* kLights = R"(
-uniform vec3 u_base;
 uniform int u_lightCount;
 uniform vec4 u_lightPlace[4];
 uniform vec4 u_lightColor[4];
 uniform vec4 u_lightAim[4];
 uniform float u_lightEdge[4];
-uniform sampler2D u_texture;
-varying vec2 v_uv;
-varying vec4 v_color;
-varying vec3 v_place;
-// What a light brings to this place, and the way to it. (WebGL 1 indexes uniform arrays by loop
+// What a light brings to `at`, and the way to it. (WebGL 1 indexes uniform arrays by loop
 // indices only: the loops pass the light's values in.)
-vec3 lightAt(vec4 place, vec4 color, vec4 aim, float edge, out vec3 toLight) {
-    vec3 d = place.xyz - v_place;
+vec3 lightAt(vec3 at, vec4 place, vec4 color, vec4 aim, float edge, out vec3 toLight) {
+    vec3 d = place.xyz - at;
     float dist = length(d);
     toLight = d / max(dist, 1e-4);
     float t = 1.0 - dist * place.w;
@@ -120,28 +114,59 @@ vec3 lightAt(vec4 place, vec4 color, vec4 aim, float edge, out vec3 toLight) {
 }
 )";
 
-// A flat sprite faces the viewer: each light counts by how squarely it meets the face.
-constexpr const char* kLitFlatFragment = R"(
+// A flat sprite faces the viewer: each light counts by how squarely it meets the face. Lit at
+// its corners (the renderer cuts a lit sprite into cells small enough for the light to change
+// smoothly between them), it fills as cheaply as a tinted one. u_base is what the room gives
+// a face turned to the viewer.
+constexpr const char* kLitFlatVertex = R"(
+attribute vec3 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform mat4 u_matrix;
+uniform vec3 u_base;
+varying vec2 v_uv;
+varying vec4 v_color;
+varying vec3 v_light;
 void main() {
-    vec4 base = texture2D(u_texture, v_uv) * v_color;
+    vec3 at = vec3(a_position.xy, -a_position.z);
     vec3 light = u_base;
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lightCount) break;
         vec3 l;
-        vec3 c = lightAt(u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i], l);
-        light += c * max(l.z, 0.0);
+        light += lightAt(at, u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i], l) *
+                 max(l.z, 0.0);
     }
-    gl_FragColor = vec4(base.rgb * light, base.a);
+    v_uv = a_uv;
+    v_color = a_color;
+    v_light = light;
+    gl_Position = u_matrix * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* kLitFlatFragment = R"(
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+varying vec3 v_light;
+void main() {
+    vec4 base = texture2D(u_texture, v_uv) * v_color;
+    gl_FragColor = vec4(base.rgb * v_light, base.a);
 }
 )";
 
 // A sprite with a normal map: diffuse light by the texel's normal, and a highlight where a light
 // mirrors towards the viewer, as sharp and as strong as the texel is shiny (the map's alpha).
+// u_roomHalf is the way halfway between the room light and the viewer.
 constexpr const char* kLitFragment = R"(
+uniform sampler2D u_texture;
 uniform sampler2D u_normals;
 uniform vec3 u_ambient;
 uniform vec3 u_roomToLight;
+uniform vec3 u_roomHalf;
 uniform vec3 u_roomColor;
+varying vec2 v_uv;
+varying vec4 v_color;
+varying vec3 v_place;
 varying vec4 v_frame;
 void main() {
     vec4 base = texture2D(u_texture, v_uv) * v_color;
@@ -151,12 +176,12 @@ void main() {
     float shine = map.a;
     float power = 6.0 + 70.0 * shine;
     vec3 light = u_ambient + u_roomColor * max(dot(n, u_roomToLight), 0.0);
-    vec3 gloss = u_roomColor * pow(max(dot(n, normalize(u_roomToLight + vec3(0.0, 0.0, 1.0))),
-                                       0.0), power);
+    vec3 gloss = u_roomColor * pow(max(dot(n, u_roomHalf), 0.0), power);
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lightCount) break;
         vec3 l;
-        vec3 c = lightAt(u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i], l);
+        vec3 c = lightAt(v_place, u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i],
+                         l);
         light += c * max(dot(n, l), 0.0);
         gloss += c * pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), power);
     }
@@ -239,13 +264,14 @@ GLuint compile(GLenum kind, const char* prelude, const char* source, bool fragme
     return shader;
 }
 
-// `prelude` goes before the fragment shader's own text (the lit programs' shared lights).
+// The preludes go before each shader's own text (the lit programs' shared lights).
 GlProgram link(const char* name, const char* vertex, const char* fragment,
-               const std::function<void(const std::string&)>& report, const char* prelude = "") {
+               const std::function<void(const std::string&)>& report,
+               const char* vertexPrelude = "", const char* fragmentPrelude = "") {
     GlProgram out;
     std::string error;
-    GLuint vs = compile(GL_VERTEX_SHADER, "", vertex, false, error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, prelude, fragment, true, error) : 0;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexPrelude, vertex, false, error);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentPrelude, fragment, true, error) : 0;
     GLuint program = fs ? glCreateProgram() : 0;
     if (program) {
         glAttachShader(program, vs);
@@ -336,8 +362,8 @@ GlPrograms buildPrograms(const std::function<void(const std::string&)>& report) 
     p.plain = link("plain", kQuadVertex, kPlainFragment, report);
     p.particle = link("particle", kParticleVertex, kTintedFragment, report);
     p.blur = link("blur", kBlurVertex, kBlurFragment, report);
-    p.lit = link("lit", kLitVertex, kLitFragment, report, kLights);
-    p.litFlat = link("flat lit", kLitVertex, kLitFlatFragment, report, kLights);
+    p.lit = link("lit", kLitVertex, kLitFragment, report, "", kLights);
+    p.litFlat = link("flat lit", kLitFlatVertex, kLitFlatFragment, report, kLights);
     return p;
 }
 

@@ -90,6 +90,8 @@ void GlWorldPass::light() {
         l.roomColor = rgb(room_->color) * nonNegative(room_->intensity);
         Vec3 d = toLightFrame(room_->direction);
         l.roomToLight = glm::length(d) > 0 ? -glm::normalize(d) : Vec3(0, 0, 1);
+        const Vec3 half = l.roomToLight + Vec3(0, 0, 1);
+        l.roomHalf = glm::length(half) > 1e-6f ? glm::normalize(half) : Vec3(0, 0, 1);
         l.base = l.ambient + l.roomColor * std::max(l.roomToLight.z, 0.0f);
     }
     for (const Light* light : lights_) {
@@ -208,6 +210,7 @@ bool GlWorldPass::describeView(const Camera& camera, std::string& out) const {
     if (l.on) {
         put(l.ambient);
         put(l.roomToLight);
+        put(l.roomHalf);
         put(l.roomColor);
         put(l.count);
         put(l.place);
@@ -226,6 +229,7 @@ void GlWorldPass::setLighting(const GlProgram& program, const Mat4& viewProjecti
     glUniform3fv(glGetUniformLocation(id, "u_base"), 1, &l.base.x);
     glUniform3fv(glGetUniformLocation(id, "u_ambient"), 1, &l.ambient.x);
     glUniform3fv(glGetUniformLocation(id, "u_roomToLight"), 1, &l.roomToLight.x);
+    glUniform3fv(glGetUniformLocation(id, "u_roomHalf"), 1, &l.roomHalf.x);
     glUniform3fv(glGetUniformLocation(id, "u_roomColor"), 1, &l.roomColor.x);
     glUniform1i(glGetUniformLocation(id, "u_lightCount"), l.count);
     if (l.count == 0) return;
@@ -263,6 +267,10 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
             style = styleFor(programs_, program.id(), s.opaque, color);
         }
         batch_.use(style.program, s.texture, style.blend, s.normals);
+        if (style.program == programs_.litFlat.id()) {
+            addCells(s, color);
+            continue;
+        }
         makeQuad(quad, s.corners, s.uv, color);
         for (GlVertex& v : quad) {
             v.tx = s.frame[0];
@@ -273,6 +281,32 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
         batch_.add(quad);
     }
     batch_.flush();
+}
+
+void GlWorldPass::addCells(const Sprite& s, GlColor color) {
+    // Lit at its corners, a flat sprite is cut into cells of about this many world units, so
+    // that a light's fall-off shows smooth across it (the wall is the largest).
+    static constexpr float kCell = 0.4f;
+    static constexpr int kMostCells = 32;
+    const Vec3 across = s.corners[1] - s.corners[0], up = s.corners[3] - s.corners[0];
+    auto cells = [](float length) {
+        const float n = std::ceil(length / kCell);
+        return std::isfinite(n) ? std::clamp(static_cast<int>(n), 1, kMostCells) : 1;
+    };
+    const int nx = cells(glm::length(across)), ny = cells(glm::length(up));
+    const Vec4 uv = s.uv;
+    GlVertex quad[4];
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const float a0 = static_cast<float>(i) / nx, a1 = static_cast<float>(i + 1) / nx;
+            const float b0 = static_cast<float>(j) / ny, b1 = static_cast<float>(j + 1) / ny;
+            auto at = [&](float a, float b) { return s.corners[0] + across * a + up * b; };
+            const Vec3 corners[4] = {at(a0, b0), at(a1, b0), at(a1, b1), at(a0, b1)};
+            const Vec4 cellUv(uv.x + (uv.z - uv.x) * a0, uv.y + (uv.w - uv.y) * b0,
+                              uv.x + (uv.z - uv.x) * a1, uv.y + (uv.w - uv.y) * b1);
+            makeQuad(quad, corners, cellUv, color);
+            batch_.add(quad);
+        }
 }
 
 void GlWorldPass::drawParticles(const Camera& camera) {

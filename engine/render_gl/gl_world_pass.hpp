@@ -55,7 +55,7 @@ class GlWorldPass {
     // The lights as the lit programs take them (see gl_objects.cpp).
     struct Lighting {
         bool on = false;
-        Vec3 ambient{1, 1, 1}, roomToLight{0, 0, 1}, roomColor{0, 0, 0};
+        Vec3 ambient{1, 1, 1}, roomToLight{0, 0, 1}, roomHalf{0, 0, 1}, roomColor{0, 0, 0};
         Vec3 base{1, 1, 1};  // what a face turned to the viewer takes from the room
         int count = 0;
         Vec4 place[kMaxLights]{}, color[kMaxLights]{}, aim[kMaxLights]{};
@@ -71,6 +71,7 @@ class GlWorldPass {
     void light();
     void setLighting(const GlProgram& program, const Mat4& viewProjection) const;
     void drawSprites(const Mat4& viewProjection);
+    void addCells(const Sprite& sprite, GlColor color);
     void drawParticles(const Camera& camera);
     void drawMeshes(const Camera& camera);
 
