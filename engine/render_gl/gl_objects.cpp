@@ -168,6 +168,10 @@ varying vec2 v_uv;
 varying vec4 v_color;
 varying vec3 v_place;
 varying vec4 v_frame;
+// x to the power p, nearly (Schlick's form): a division instead of an exponential.
+float highlight(float x, float p) {
+    return x / (p - p * x + x);
+}
 void main() {
     vec4 base = texture2D(u_texture, v_uv) * v_color;
     vec4 map = texture2D(u_normals, v_uv);
@@ -176,14 +180,14 @@ void main() {
     float shine = map.a;
     float power = 6.0 + 70.0 * shine;
     vec3 light = u_ambient + u_roomColor * max(dot(n, u_roomToLight), 0.0);
-    vec3 gloss = u_roomColor * pow(max(dot(n, u_roomHalf), 0.0), power);
+    vec3 gloss = u_roomColor * highlight(max(dot(n, u_roomHalf), 0.0), power);
     for (int i = 0; i < 4; ++i) {
         if (i >= u_lightCount) break;
         vec3 l;
         vec3 c = lightAt(v_place, u_lightPlace[i], u_lightColor[i], u_lightAim[i], u_lightEdge[i],
                          l);
         light += c * max(dot(n, l), 0.0);
-        gloss += c * pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), power);
+        gloss += c * highlight(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), power);
     }
     gl_FragColor = vec4(base.rgb * light + gloss * (shine * base.a), base.a);
 }
