@@ -13,7 +13,10 @@ sprite with its top left at the origin. The visible part of a source file is onl
 view for editing; the sheets take nothing but the groups.
 
 Each sprite is drawn 2 px beyond its rect on the sheet (into the gap between sprites), so that
-filtering at a sprite's edge samples the drawing's own continuation instead of empty sheet.
+filtering at a sprite's edge samples the drawing's own continuation instead of empty sheet. A
+sheet drawn smaller than its pixels (the long guns' at rest) is mipmapped by the renderer: it is
+laid out on a sheet whose sides are powers of two (what GL ES 2 and WebGL 1 mipmap) with 8 px of
+bleed, gap and margin, so that the smaller levels of one sprite take little of its neighbours.
 
     python3 scripts/make_art.py                    # rebuild every atlas
     python3 scripts/make_art.py --preview /tmp/x   # also compose previews from the built sheets
@@ -37,16 +40,19 @@ XLINK_NS = "http://www.w3.org/1999/xlink"
 ET.register_namespace("", SVG_NS)
 ET.register_namespace("xlink", XLINK_NS)
 
-BLEED = 2  # px drawn beyond each rect
-GAP = 2  # px of nothing between two sprites' bleeds
-MARGIN = 2  # px of nothing between the bleed and the sheet's edge
+# px drawn beyond each rect, and as much of nothing between two sprites' bleeds and between a
+# bleed and the sheet's edge
+BLEED = 2
+MIP_BLEED = 8  # the same on a mipmapped sheet
+MAX_SIDE = 4096  # px: no sheet is larger either way (what phones' GPUs take)
 
 
 class Sprite:
     """A sprite of `size` (source units) whose pivot (fractions) sits at `at` in the source.
 
     `density` below 1 rasterises it with fewer pixels than its atlas's density gives: only for
-    the UI, whose images are drawn at their layout's size whatever the sprite's pixels."""
+    images drawn at their layout's size whatever the sprite's pixels (the UI's, and the guns'
+    menu pictures, which the menu's sheet is cut from)."""
 
     def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0), density=1.0):
         self.name = name
@@ -66,12 +72,25 @@ class Sprite:
 
 
 class Atlas:
-    def __init__(self, name, ppu, sprites, y_up=True, source=None):
+    def __init__(self, name, ppu, sprites, y_up=True, source=None, mipmapped=False):
         self.name = name
         self.ppu = ppu
         self.sprites = sprites
         self.y_up = y_up
         self.source = source or name  # the SVG in src/ holding the sprites' groups
+        self.mipmapped = mipmapped  # a power-of-two sheet with wide bleeds (module docstring)
+
+    @property
+    def bleed(self):
+        return MIP_BLEED if self.mipmapped else BLEED
+
+
+MENU_PPU = 200  # px a unit of the guns' pictures in the menu
+
+
+def menu_picture(ppu):
+    """The gun's picture for the menu, on a sheet of `ppu` px a unit: drawn at MENU_PPU."""
+    return Sprite("icon", (1.8, 0.9), density=MENU_PPU / ppu)
 
 
 def frame_pivot(height, below):
@@ -84,10 +103,13 @@ def frame_pivot(height, below):
 # than 1.25 and 1.2) so that the trigger guard can enclose the trigger, and the revolver's barrel
 # is 0.52 high rather than 0.34, reaching higher, so that it can be as thick as a real one and
 # carry a rib, its bore still on y 0.30 where the muzzle flash comes out.
-# The two revolvers' parts are rasterised at 400 px a unit, the other guns' at 200: the revolvers'
-# sheets are theirs alone, and their zoomed views show a unit at 630 (six-shot) to 760 (snub) px on
-# a 2400x1080 screen. The other guns' sheets stay at 200: the menu's pictures are cut from them at
-# their own pixels, so a denser sheet would grow what the menu loads.
+# The two revolvers' parts are rasterised at 400 px a unit: their zoomed views show a unit at 630
+# (six-shot) to 760 (snub) px on a 2400x1080 screen. The other guns' parts are rasterised at about
+# the size their zoomed views show them on a 2400x1080 screen (the densest of the phones' zoomed
+# views but the widest): 600 to 700 px a unit, so that a texel is drawn at most 1.2 px wide
+# (`TheZoomedGunsShowTheirArtSharp` in tests/controls prints the figures). At rest they show a unit
+# at 135 to 420 px, so their sheets are mipmapped. Their menu pictures keep 200 px a unit: the
+# menu's sheet is cut from these at the pictures' own pixels, and what the menu loads must not grow.
 ATLASES = [
     Atlas("revolver", 400, [
         Sprite("rev_frame", (2.8, 1.625), frame_pivot(1.625, 1.0)),
@@ -129,7 +151,7 @@ ATLASES = [
         Sprite("round", (0.20, 0.55)),
     ]),
     # The guns of the other weapons and gadgets, each on its own sheet with its menu icon.
-    Atlas("launcher", 200, [
+    Atlas("launcher", 600, [
         Sprite("gl_receiver", (2.24, 1.3), (1.62 / 2.24, 0.6)),
         Sprite("gl_barrel", (2.4, 0.6), (0.0, 0.5)),
         Sprite("gl_trigger", (0.2, 0.35), (0.5, 1.0)),
@@ -139,16 +161,16 @@ ATLASES = [
         Sprite("gl_smoke", (1.0, 1.0)),
         Sprite("gl_spark", (0.16, 0.16)),
         Sprite("gl_hint", (0.68, 0.26)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("two_barrel", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("two_barrel", 600, [
         Sprite("tb_stock", (2.8, 0.9), (2.4 / 2.8, 0.6 / 0.9)),
         Sprite("tb_barrels", (3.08, 0.72), (0.58 / 3.08, 0.36 / 0.72)),
         Sprite("tb_hull", (0.72, 0.2), (0.14 / 0.72, 0.5)),
         Sprite("tb_crimp", (0.1, 0.17)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("carbine", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("carbine", 600, [
         Sprite("cb_stock", (2.3, 0.7), (2.28 / 2.3, 0.58 / 0.7)),
         Sprite("cb_receiver", (1.14, 0.4), (0.52 / 1.14, 0.22 / 0.4)),
         Sprite("cb_barrel", (2.84, 0.38), (0.02 / 2.84, 0.24 / 0.38)),
@@ -159,9 +181,9 @@ ATLASES = [
         Sprite("cb_light", (0.62, 0.24), (0.32 / 0.62, 0.12 / 0.24)),
         Sprite("cb_beam", (2.4, 1.2), (0.0, 0.5)),
         Sprite("cb_led", (0.1, 0.1)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("hunter", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("hunter", 600, [
         Sprite("hr_frame", (1.5, 1.04), (0.82 / 1.5, 0.68 / 1.04)),
         Sprite("hr_barrel", (2.34, 0.56), (0.02 / 2.34, 0.28 / 0.56)),
         Sprite("hr_grip", (0.8, 1.36), (0.54 / 0.8, 1.04 / 1.36)),
@@ -174,11 +196,11 @@ ATLASES = [
         Sprite("hr_latch", (0.16, 0.16)),
         Sprite("hr_face", (0.32, 0.70)),
         Sprite("hr_head", (0.10, 0.20)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
+        menu_picture(600),
+    ], mipmapped=True),
     # The self-loading pistol and the pump-action shotgun: every part centred on its place in the
     # frame's space (the hammer and triggers on their pins).
-    Atlas("pistol", 200, [
+    Atlas("pistol", 600, [
         Sprite("pt_frame", (2.76, 1.72), (0.5, 0.5), (-0.02, -0.76)),
         Sprite("pt_slide", (2.62, 0.46), (0.5, 0.5), (0.15, 0.23)),
         Sprite("pt_barrel", (1.9, 0.26), (0.5, 0.5), (0.47, 0.21)),
@@ -186,9 +208,9 @@ ATLASES = [
         Sprite("pt_trigger", (0.14, 0.3), (0.06 / 0.14, 0.28 / 0.3), (-0.02, -0.2)),
         Sprite("pt_magazine", (0.66, 1.46), (0.5, 0.5), (-0.97, -0.93)),
         Sprite("pt_case", (0.22, 0.12)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("pump", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("pump", 700, [
         Sprite("sg_stock", (2.2, 0.94), (0.5, 0.5), (-1.54, -0.29)),
         Sprite("sg_receiver", (1.3, 0.77), (0.5, 0.5), (0.13, -0.165)),
         Sprite("sg_trigger", (0.13, 0.28), (0.06 / 0.13, 0.26 / 0.28), (-0.12, -0.22)),
@@ -196,8 +218,8 @@ ATLASES = [
         Sprite("sg_tube", (2.38, 0.24), (0.5, 0.5), (1.87, -0.08)),
         Sprite("sg_pump", (1.08, 0.32), (0.5, 0.5), (1.4, -0.1)),
         Sprite("sg_shell", (0.54, 0.18)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
+        menu_picture(700),
+    ], mipmapped=True),
     # The background has a sheet of its own at 50 px a unit: it is the
     # largest texture by far, its soft wall loses little at 50 px a unit, and it is opaque all
     # over, so it is drawn without blending. It reaches from the world origin as far as the
@@ -261,19 +283,27 @@ def px(value, ppu):
     return int(round(p))
 
 
-def pack(sizes, width):
-    """Skyline packing, tallest first, each rect where its bottom is highest (lowest y from the
-    top), then leftmost: positions (x, y from the top) of each rect, and the sheet's height."""
-    pad = BLEED + GAP / 2  # each rect owns this much around it; two rects keep GAP between bleeds
-    edge = MARGIN + BLEED - pad  # so that the outermost bleed stays MARGIN from the sheet's edge
-    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
+def pack(sizes, width, bleed=BLEED, order=None):
+    """Skyline packing, tallest first (or in `order`), each rect where its bottom is highest
+    (lowest y from the top), then leftmost, in as many rows as it takes: positions (x, y from the
+    top) of each rect, and the sheet's height, each rect with `bleed` around it and as much
+    between two bleeds and between a bleed and the sheet's edge. A rect is tried at the left end
+    of each segment of the skyline, and at its right end too when `order` is given."""
+    pad = 1.5 * bleed  # each rect owns this much around it, so that two bleeds keep `bleed` apart
+    edge = 2 * bleed - pad  # so that the outermost bleed stays `bleed` from the sheet's edge
+    both_ends = order is not None
+    if order is None:
+        order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
     skyline = [(edge, width - edge, edge)]  # segments (x0, x1, y of the filled part's bottom)
     placed = [None] * len(sizes)
     bottom = 0
     for i in order:
         w, h = sizes[i][0] + 2 * pad, sizes[i][1] + 2 * pad
         best = None
-        for start, _, _ in skyline:
+        starts = [x0 for x0, _, _ in skyline]
+        if both_ends:
+            starts += [x1 - w for _, x1, _ in skyline if x1 - w >= edge]
+        for start in starts:
             if start + w > width - edge + 1e-9:
                 continue
             top = max(y for x0, x1, y in skyline if x1 > start and x0 < start + w)
@@ -299,21 +329,37 @@ def pack(sizes, width):
 
 
 def layout(atlas):
+    """The smallest sheet (then the squarest) that holds the atlas's sprites: any width and height
+    a multiple of 4 px, or powers of two for a mipmapped atlas, at most MAX_SIDE either way."""
     sizes = [(px(s.size[0], atlas.ppu * s.density), px(s.size[1], atlas.ppu * s.density))
              for s in atlas.sprites]
+    if atlas.mipmapped:
+        widths = [1 << n for n in range(6, MAX_SIDE.bit_length())]
+    else:
+        widths = range(64, MAX_SIDE + 1, 4)
+    # A mipmapped sheet, large and rounded up to powers of two, also tries the sprites widest
+    # first and largest first, placed at either end of the skyline's segments.
+    orders = [None]
+    if atlas.mipmapped:
+        n = range(len(sizes))
+        orders += [sorted(n, key=lambda i: (-sizes[i][1], -sizes[i][0], i)),
+                   sorted(n, key=lambda i: (-sizes[i][0], -sizes[i][1], i)),
+                   sorted(n, key=lambda i: (-sizes[i][0] * sizes[i][1], i))]
     best = None
-    for width in range(64, 2048 + 1, 4):  # the width giving the smallest sheet wins
-        placed, height = pack(sizes, width)
-        if placed is None:
-            continue
-        height = -(-height // 4) * 4
-        if height > 2048:
-            continue
-        if best is None or width * height < best[0] * best[1]:
-            best = (width, height, placed)
+    for width in widths:
+        for order in orders:
+            placed, height = pack(sizes, width, atlas.bleed, order)
+            if placed is None:
+                continue
+            height = 1 << (height - 1).bit_length() if atlas.mipmapped else -(-height // 4) * 4
+            if height > MAX_SIDE:
+                continue
+            key = (width * height, max(width, height))
+            if best is None or key < best[0]:
+                best = (key, (width, height, placed))
     if best is None:
-        raise SystemExit(f"make_art: the sprites of '{atlas.name}' do not fit a 2048 px sheet")
-    return best, sizes
+        raise SystemExit(f"make_art: the sprites of '{atlas.name}' do not fit a {MAX_SIDE} px sheet")
+    return best[1], sizes
 
 
 def read_source(atlas):
@@ -343,9 +389,10 @@ def sheet_svg(atlas, defs, sheet, sizes):
              ET.tostring(defs, encoding="unicode")]
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
         bx, by, bw, bh = sprite.source_box(atlas.y_up)
-        b = BLEED / (atlas.ppu * sprite.density)  # the bleed in source units
+        bleed = atlas.bleed
+        b = bleed / (atlas.ppu * sprite.density)  # the bleed in source units
         parts.append(
-            f'<svg x="{x - BLEED}" y="{y - BLEED}" width="{w + 2 * BLEED}" height="{h + 2 * BLEED}" '
+            f'<svg x="{x - bleed}" y="{y - bleed}" width="{w + 2 * bleed}" height="{h + 2 * bleed}" '
             f'viewBox="{num(bx - b)} {num(by - b)} {num(bw + 2 * b)} {num(bh + 2 * b)}" '
             f'preserveAspectRatio="none"><use xlink:href="#{sprite.name}"/></svg>')
     parts.append("</svg>")
@@ -444,7 +491,7 @@ def build_cutout(name, pieces):
     parts.append("</svg>")
     png = recompress_png(rasterise("\n".join(parts), name))
     (ART / f"{name}.png").write_bytes(png)
-    (ART / f"{name}.json").write_text(f'{{"image": "{name}.png", "pixelsPerUnit": 200,\n "sprites": {{\n'
+    (ART / f"{name}.json").write_text(f'{{"image": "{name}.png", "pixelsPerUnit": {MENU_PPU},\n "sprites": {{\n'
                                       + ",\n".join(lines) + "\n }}\n")
     return width, height, len(png)
 

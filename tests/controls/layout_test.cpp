@@ -463,6 +463,65 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
         }
 }
 
+// Zoomed in, the guns' parts are drawn from texels at most about 1.2 screen pixels wide, on the
+// portrait phone and on the widest screen the zoom brings closest (2400x1080; 21:9 shows a unit
+// wider still); at rest they are drawn smaller than their texels, which the renderer mipmaps.
+// QUINDREL_FRAMING=1 prints each part's figure zoomed and at rest.
+TEST(Layout, TheZoomedGunsShowTheirArtSharp) {
+    struct Gun {
+        int scene;
+        const char* root;
+        const char* sheet;  ///< the gun's own sheet: its parts' pixels
+    };
+    const Gun guns[] = {{gametest::kLauncher, "launcher gun", "launcher"},
+                        {gametest::kTwoBarrel, "parts", "two_barrel"},
+                        {gametest::kCarbine, "parts", "carbine"},
+                        {gametest::kHunter, "parts", "hunter"},
+                        {gametest::kPump, "parts", "pump"},
+                        {gametest::kPistol, "parts", "pistol"}};
+    for (const Gun& gun : guns)
+        for (const Screen screen : {Screen{1080, 1920}, Screen{2400, 1080}}) {
+            SCOPED_TRACE(testing::Message() << gun.sheet << " at " << name(screen));
+            GunScene s(gun.scene, atScreen(screen) + "100 click Canvas/status/zoom back/zoom\n");
+            const std::string sheet = std::string("game/assets/art/") + gun.sheet + ".json";
+            // Screen pixels a texel of each of the gun's parts now, the widest.
+            auto widest = [&] {
+                const engine::Camera& camera = *engine::mainCamera(s.e);
+                float most = 0;
+                std::function<void(const engine::GameObject&)> visit =
+                    [&](const engine::GameObject& o) {
+                        auto r = o.getComponent<engine::SpriteRenderer>();
+                        if (r && r->image == sheet && o.activeInHierarchy()) {
+                            const float texel =
+                                1 / engine::loadSpriteAtlas(s.e, r->image).pixelsPerUnit;
+                            const auto& t = o.transform();
+                            for (engine::Vec3 step :
+                                 {engine::Vec3(texel, 0, 0), engine::Vec3(0, texel, 0)}) {
+                                const engine::Vec3 a =
+                                    camera.worldToScreenPoint(t.transformPoint(engine::Vec3(0)));
+                                const engine::Vec3 b =
+                                    camera.worldToScreenPoint(t.transformPoint(step));
+                                most = std::max(most, glm::length(engine::Vec2(b - a)));
+                            }
+                        }
+                        for (const auto& child : o.children()) visit(*child);
+                    };
+                visit(*s.e.find(gun.root));
+                return most;
+            };
+            s.run(90);
+            const float rest = widest();
+            s.run(80);
+            const float zoomed = widest();
+            ASSERT_GT(rest, 0) << "the gun's parts";
+            ASSERT_GT(zoomed, 1.5f * rest) << "zoomed";
+            if (std::getenv("QUINDREL_FRAMING"))
+                std::printf("texels %s %s: %.2f px zoomed, %.2f px at rest\n", gun.sheet,
+                            name(screen).c_str(), zoomed, rest);
+            EXPECT_LE(zoomed, 1.205f);
+        }
+}
+
 // The launcher's explosion (fireball, sparks, smoke and the light on the wall) stays whole on the
 // screen at every aspect, each particle's sprite at its drawn size, from the burst until the
 // smoke has thinned away.
