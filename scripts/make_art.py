@@ -157,12 +157,18 @@ ATLASES = [
         Sprite("gl_trigger", (0.2, 0.35), (0.5, 1.0)),
         Sprite("gl_grenade", (0.62, 0.32)),
         Sprite("gl_tray", (1.34, 0.56)),
-        Sprite("gl_fireball", (1.0, 1.0)),
-        Sprite("gl_smoke", (1.0, 1.0)),
-        Sprite("gl_spark", (0.16, 0.16)),
         Sprite("gl_hint", (0.68, 0.26)),
         menu_picture(600),
     ], mipmapped=True),
+    # The launcher's explosion and the puff of its shot: soft, shown at up to 2.5 units across
+    # while the camera looks up, so 250 px a unit serves.
+    Atlas("launcher_fx", 250, [
+        Sprite("gl_fire_0", (1.0, 1.0)),
+        Sprite("gl_fire_1", (1.0, 1.0)),
+        Sprite("gl_smoke", (1.0, 1.0)),
+        Sprite("gl_glow", (1.0, 1.0)),
+        Sprite("gl_spark", (0.16, 0.16)),
+    ], source="launcher"),
     Atlas("two_barrel", 600, [
         Sprite("tb_stock", (2.8, 0.9), (2.4 / 2.8, 0.6 / 0.9)),
         Sprite("tb_barrels", (3.08, 0.72), (0.58 / 3.08, 0.36 / 0.72)),
