@@ -52,14 +52,17 @@ class Sprite:
 
     `density` below 1 rasterises it with fewer pixels than its atlas's density gives: only for
     images drawn at their layout's size whatever the sprite's pixels (the UI's, and the guns'
-    menu pictures, which the menu's sheet is cut from)."""
+    menu pictures, which the menu's sheet is cut from). A `plain` sprite is drawn without the
+    source's fine detail (its elements of class "detail": wood grain, stippling, bevel lines,
+    screws), too fine to show at a menu picture's size, where it would only make the sheet larger."""
 
-    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0), density=1.0):
+    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0), density=1.0, plain=False):
         self.name = name
         self.size = size
         self.pivot = pivot
         self.at = at
         self.density = density
+        self.plain = plain
 
     def source_box(self, y_up):
         """The sprite's rectangle in the source's SVG user space: x, y (top), width, height."""
@@ -90,7 +93,7 @@ MENU_PPU = 200  # px a unit of the guns' pictures in the menu
 
 def menu_picture(ppu):
     """The gun's picture for the menu, on a sheet of `ppu` px a unit: drawn at MENU_PPU."""
-    return Sprite("icon", (1.8, 0.9), density=MENU_PPU / ppu)
+    return Sprite("icon", (1.8, 0.9), density=MENU_PPU / ppu, plain=True)
 
 
 def frame_pivot(height, below):
@@ -106,8 +109,9 @@ def frame_pivot(height, below):
 # The two revolvers' parts are rasterised at 400 px a unit: their zoomed views show a unit at 630
 # (six-shot) to 760 (snub) px on a 2400x1080 screen. The other guns' parts are rasterised at about
 # the size their zoomed views show them on a 2400x1080 screen (the densest of the phones' zoomed
-# views but the widest): 600 to 700 px a unit, so that a texel is drawn at most 1.2 px wide
-# (`TheZoomedGunsShowTheirArtSharp` in tests/controls prints the figures). At rest they show a unit
+# views but the widest): 600 to 700 px a unit, so that a texel is drawn at most 1.2 px wide (1.24
+# for the hunting revolver, whose parts would not fit a 2048 px sheet any denser;
+# `TheZoomedGunsShowTheirArtSharp` in tests/controls prints the figures). At rest they show a unit
 # at 135 to 420 px, so their sheets are mipmapped. Their menu pictures keep 200 px a unit: the
 # menu's sheet is cut from these at the pictures' own pixels, and what the menu loads must not grow.
 ATLASES = [
@@ -388,11 +392,36 @@ def num(v):
     return f"{v:.6f}".rstrip("0").rstrip(".")
 
 
+PLAIN = "plain-"  # the prefix of the ids in the copy of a source's defs without its fine detail
+
+
+def plain_defs(defs):
+    """A copy of `defs` without the elements of class "detail", every id and reference to one
+    prefixed with PLAIN, so that it can sit beside the original in one sheet."""
+    copy = ET.fromstring(ET.tostring(defs))
+    for parent in list(copy.iter()):
+        for child in list(parent):
+            if "detail" in child.get("class", "").split():
+                parent.remove(child)
+    href = f"{{{XLINK_NS}}}href"
+    for el in copy.iter():
+        if el.get("id"):
+            el.set("id", PLAIN + el.get("id"))
+        if el.get(href, "").startswith("#"):
+            el.set(href, "#" + PLAIN + el.get(href)[1:])
+        for key, value in el.attrib.items():
+            if "url(#" in value:
+                el.set(key, value.replace("url(#", "url(#" + PLAIN))
+    return copy
+
+
 def sheet_svg(atlas, defs, sheet, sizes):
     width, height, placed = sheet
     parts = [f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{width}" height="{height}" '
              f'viewBox="0 0 {width} {height}">',
              ET.tostring(defs, encoding="unicode")]
+    if any(sprite.plain for sprite in atlas.sprites):
+        parts.append(ET.tostring(plain_defs(defs), encoding="unicode"))
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
         bx, by, bw, bh = sprite.source_box(atlas.y_up)
         bleed = atlas.bleed
@@ -400,7 +429,8 @@ def sheet_svg(atlas, defs, sheet, sizes):
         parts.append(
             f'<svg x="{x - bleed}" y="{y - bleed}" width="{w + 2 * bleed}" height="{h + 2 * bleed}" '
             f'viewBox="{num(bx - b)} {num(by - b)} {num(bw + 2 * b)} {num(bh + 2 * b)}" '
-            f'preserveAspectRatio="none"><use xlink:href="#{sprite.name}"/></svg>')
+            f'preserveAspectRatio="none"><use xlink:href="#{PLAIN if sprite.plain else ""}'
+            f'{sprite.name}"/></svg>')
     parts.append("</svg>")
     return "\n".join(parts)
 
