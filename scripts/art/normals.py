@@ -110,7 +110,12 @@ def write_png(pixels):
     rows = pixels.reshape(height, width * 4).astype(np.int16)
     up = np.vstack([np.zeros((1, width * 4), np.int16), rows[:-1]])
     left = np.hstack([np.zeros((height, 4), np.int16), rows[:, :-4]])
-    candidates = [rows, (rows - left) & 255, (rows - up) & 255]
+    corner = np.hstack([np.zeros((height, 4), np.int16), up[:, :-4]])
+    guess = left + up - corner
+    pa, pb, pc = np.abs(guess - left), np.abs(guess - up), np.abs(guess - corner)
+    paeth = np.where((pa <= pb) & (pa <= pc), left, np.where(pb <= pc, up, corner))
+    candidates = [rows, (rows - left) & 255, (rows - up) & 255, (rows - ((left + up) >> 1)) & 255,
+                  (rows - paeth) & 255]
     cost = np.stack([np.where(c < 128, c, 256 - c).sum(axis=1) for c in candidates])
     best = cost.argmin(axis=0)
     filtered = np.choose(best[:, None], candidates).astype(np.uint8)
