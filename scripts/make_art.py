@@ -758,7 +758,8 @@ def over_background(rgba):
 
 
 def preview_lit(name, out_dir):
-    """The sheet lit from its normal map, and the gun assembled and lit where LIT_GUNS has it."""
+    """The sheet lit from its normal map, and the gun assembled where LIT_GUNS has it: as drawn,
+    lit, and lit in one grey (the normals' shape alone)."""
     doc = json.loads((ART / f"{name}.json").read_text())
     colour = read_png((ART / doc["image"]).read_bytes())
     encoded = read_png((ART / doc["normals"]).read_bytes())
@@ -787,8 +788,10 @@ def preview_lit(name, out_dir):
         pictures.append(read_png(rasterise(svg, f"lit preview {name}")))
     albedo, rgb, grey = pictures
     rgb[..., 3] = grey[..., 0]
-    lit = shade(albedo, rgb)
-    side = np.concatenate([over_background(albedo), over_background(lit)], axis=1)
+    clay = albedo.copy()
+    clay[..., :3] = 150
+    views = [albedo, shade(albedo, rgb), shade(clay, rgb)]  # as drawn, lit, and the shape alone
+    side = np.concatenate([over_background(v) for v in views], axis=1)
     (out_dir / f"lit_{name}.png").write_bytes(write_png(side))
 
 
