@@ -221,7 +221,7 @@ def surface_height(rgba, hint, ppu, relief=None, bands=()):
     mask = rgba[..., 3] >= 128
     scale = ppu / 200.0  # detail that looks the same at every density
     width = max(1.5, hint.bevel * ppu)
-    height = bevel_height(mask, width)
+    height = blur(bevel_height(mask, width), 1) * mask  # no stairs along a slanting edge
     if hint.round:
         axis = 0 if hint.round == "y" else 1
         tube, where = round_height(mask, axis, bands)
@@ -229,8 +229,8 @@ def surface_height(rgba, hint, ppu, relief=None, bands=()):
     if hint.grain:
         lum = luminance(rgba)
         fine = lum - blur(lum, 3 * scale)
-        fine = np.sign(fine) * np.maximum(np.abs(fine) - 0.02, 0.0)  # edges and lines, not soft shading
-        height = height + hint.grain * 6 * scale * fine * mask
+        fine = np.sign(fine) * np.maximum(np.abs(fine) - 0.04, 0.0)  # edges and lines, not soft shading
+        height = height + hint.grain * 6 * scale * blur(fine, scale) * mask
     if relief is not None:
         cover = relief[..., 3] / 255.0
         grey = luminance(relief)
