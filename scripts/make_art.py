@@ -742,13 +742,9 @@ def preview_ui(out_dir):
 
 # ---- lit previews: each part shaded from its normal map, lit from the upper left ----
 
-# The guns whose parts sit where their sprites' `at` says, in draw order.
-LIT_GUNS = {"revolver": ["rev_grip", "rev_barrel", "rev_trigger", "rev_hammer", "rev_frame",
-                         "rev_cylinder_0"],
-            "snub": ["snub_grip", "snub_barrel", "snub_trigger", "snub_frame", "snub_cylinder_0"],
-            "pistol": ["pt_magazine", "pt_barrel", "pt_trigger", "pt_frame", "pt_slide", "pt_hammer"],
-            "pump": ["sg_tube", "sg_barrel", "sg_trigger", "sg_stock", "sg_receiver", "sg_pump"]}
 BACKGROUND = (28, 31, 36)
+SCENES = ROOT / "game" / "scenes"
+GUN_ROOTS = {"launcher": "launcher gun"}  # the object holding each gun's parts, "parts" elsewhere
 
 
 def over_background(rgba):
@@ -759,43 +755,112 @@ def over_background(rgba):
     return out
 
 
+def scene_parts(gun):
+    """(atlas, sprite, position, angle, scale) of the sprites under the gun scene's parts that
+    show at rest, in draw order: the objects' positions, turns about z and scales composed, as
+    the scene file places them. Objects turned out of the screen's plane (the case emitters) and
+    inactive ones are left out, with what is under them."""
+    path = SCENES / f"{gun}.json"
+    if not path.is_file():
+        return []
+    root = GUN_ROOTS.get(gun, "parts")
+    roots = [o for o in json.loads(path.read_text()).get("objects", []) if o.get("name") == root]
+    found = []
+
+    def walk(node, pos, angle, scale):
+        rot = node.get("rotation", [0, 0, 0])
+        if not node.get("active", True) or abs(rot[0]) > 1e-9 or abs(rot[1]) > 1e-9:
+            return
+        lx, ly = node.get("position", [0, 0, 0])[:2]
+        c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        pos = (pos[0] + scale * (c * lx - s_ * ly), pos[1] + scale * (s_ * lx + c * ly))
+        angle, scale = angle + rot[2], scale * node.get("scale", [1, 1, 1])[0]
+        for comp in node.get("components", []):
+            image = comp.get("image", "")
+            if comp.get("type") == "SpriteRenderer" and image.startswith("game/assets/art/"):
+                found.append((comp.get("sortingOrder", 0), len(found), Path(image).stem,
+                              comp["sprite"], pos, angle, scale))
+        for child in node.get("children", []):
+            walk(child, pos, angle, scale)
+
+    for root in roots:
+        walk(root, (0.0, 0.0), 0.0, 1.0)
+    return [f[2:] for f in sorted(found)]
+
+
+def turned_normals(encoded, angle):
+    """The normal map with every normal turned `angle` degrees about z (a sprite drawn turned)."""
+    if abs(angle) < 1e-9:
+        return encoded
+    n = encoded[..., :3] / 255.0 * 2 - 1
+    c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    x, y = n[..., 0] * c - n[..., 1] * s_, n[..., 0] * s_ + n[..., 1] * c
+    out = encoded.copy()
+    out[..., 0] = np.clip(np.rint((0.5 + 0.5 * x) * 255), 0, 255)
+    out[..., 1] = np.clip(np.rint((0.5 + 0.5 * y) * 255), 0, 255)
+    return out
+
+
 def preview_lit(name, out_dir):
-    """The sheet lit from its normal map, and the gun assembled where LIT_GUNS has it: as drawn,
-    lit, and lit in one grey (the normals' shape alone)."""
+    """The sheet lit from its normal map, and the gun of that name assembled as its scene places
+    its parts: as drawn, lit, and lit in one grey (the normals' shape alone)."""
     doc = json.loads((ART / f"{name}.json").read_text())
     colour = read_png((ART / doc["image"]).read_bytes())
     encoded = read_png((ART / doc["normals"]).read_bytes())
     (out_dir / f"lit_{name}_sheet.png").write_bytes(write_png(over_background(shade(colour, encoded))))
-    if name not in LIT_GUNS:
+    parts = [p for p in scene_parts(name) if p[1] in SURFACES.get(p[0], {})]
+    if not parts:
         return
-    # The assembly is drawn twice by rsvg: once in colour, once from a copy of the normal map
-    # carrying the colour's coverage as its alpha (its own alpha is the shininess, not coverage),
-    # and the shininess a third time as grey.
-    sheet, atlas = Sheet(name), next(a for a in ATLASES if a.name == name)
-    as_rgb = encoded.copy()
-    as_rgb[..., 3] = colour[..., 3]
-    as_grey = np.repeat(encoded[..., 3:4], 4, axis=-1)
-    as_grey[..., 3] = colour[..., 3]
-    at = {s.name: s.at for s in atlas.sprites}
-    x0, y0, x1, y1 = -2.0, -2.1, 3.4, 1.0
-    if name in ("pistol", "pump"):
-        x0, y0, x1, y1 = -2.8, -1.8, 3.6, 0.9
-    pictures = []
-    for data in (colour, as_rgb, as_grey):
-        sheet.href = "data:image/png;base64," + base64.b64encode(write_png(data)).decode()
-        body = "".join(place(sheet, s, at[s]) for s in LIT_GUNS[name])
+    # The assembly is drawn three times by rsvg: in colour; from a copy of the normal map carrying
+    # the colour's coverage as its alpha (its own alpha is the shininess, not coverage), one copy
+    # for each angle a part is turned by; and the shininess as grey.
+    sheets, pictures = {}, {}
+    for atlas, _, _, angle, _ in parts:
+        if (atlas, angle) in sheets:
+            continue
+        sheet_doc = json.loads((ART / f"{atlas}.json").read_text())
+        rgba = read_png((ART / sheet_doc["image"]).read_bytes())
+        normal = read_png((ART / sheet_doc["normals"]).read_bytes())
+        as_rgb = turned_normals(normal, angle)
+        as_rgb[..., 3] = rgba[..., 3]
+        as_grey = np.repeat(normal[..., 3:4], 4, axis=-1)
+        as_grey[..., 3] = rgba[..., 3]
+        sheets[atlas, angle] = (Sheet(atlas), {"colour": rgba, "normals": as_rgb, "shine": as_grey})
+    corners = []
+    for atlas, sprite, pos, angle, scale in parts:
+        sheet = sheets[atlas, angle][0]
+        _, _, w, h = sheet.sprites[sprite]["rect"]
+        fx, fy = sheet.sprites[sprite]["pivot"]
+        uw, uh = w / sheet.ppu * scale, h / sheet.ppu * scale
+        c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        for cx, cy in ((-fx * uw, -fy * uh), ((1 - fx) * uw, -fy * uh), (-fx * uw, (1 - fy) * uh),
+                       ((1 - fx) * uw, (1 - fy) * uh)):
+            corners.append((pos[0] + c * cx - s_ * cy, pos[1] + s_ * cx + c * cy))
+    x0, y0 = min(x for x, _ in corners) - 0.1, min(y for _, y in corners) - 0.1
+    x1, y1 = max(x for x, _ in corners) + 0.1, max(y for _, y in corners) + 0.1
+    for kind in ("colour", "normals", "shine"):
+        defs, body = [], []
+        for (atlas, angle), (sheet, data) in sheets.items():
+            copy = Sheet.__new__(Sheet)
+            copy.__dict__.update(sheet.__dict__)
+            copy.id = f"{atlas}_{kind}_{len(defs)}"
+            copy.href = "data:image/png;base64," + base64.b64encode(write_png(data[kind])).decode()
+            defs.append(sheet_def(copy))
+            sheets[atlas, angle] = (sheet, data)
+            data[f"{kind}_sheet"] = copy
+        for atlas, sprite, pos, angle, scale in parts:
+            body.append(place(sheets[atlas, angle][1][f"{kind}_sheet"], sprite, pos, angle, scale))
         svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{int((x1 - x0) * 200)}" '
-               f'height="{int((y1 - y0) * 200)}" viewBox="{x0} {-y1} {x1 - x0} {y1 - y0}">'
-               f'<defs>{sheet_def(sheet)}</defs>{body}</svg>')
-        pictures.append(read_png(rasterise(svg, f"lit preview {name}")))
-    albedo, rgb, grey = pictures
-    rgb[..., 3] = grey[..., 0]
+               f'height="{int((y1 - y0) * 200)}" viewBox="{num(x0)} {num(-y1)} {num(x1 - x0)} '
+               f'{num(y1 - y0)}"><defs>{"".join(defs)}</defs>{"".join(body)}</svg>')
+        pictures[kind] = read_png(rasterise(svg, f"lit preview {name}"))
+    albedo, rgb = pictures["colour"], pictures["normals"]
+    rgb[..., 3] = pictures["shine"][..., 0]
     clay = albedo.copy()
     clay[..., :3] = 150
     views = [albedo, shade(albedo, rgb), shade(clay, rgb)]  # as drawn, lit, and the shape alone
-    side = np.concatenate([over_background(v) for v in views], axis=1)
-    (out_dir / f"lit_{name}.png").write_bytes(write_png(side))
-
+    (out_dir / f"lit_{name}.png").write_bytes(
+        write_png(np.concatenate([over_background(v) for v in views], axis=1)))
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
