@@ -20,6 +20,11 @@ bleed, gap and margin, so that the smaller levels of one sprite take little of i
 
     python3 scripts/make_art.py                    # rebuild every atlas
     python3 scripts/make_art.py --preview /tmp/x   # also compose previews from the built sheets
+
+The gun sheets get a normal map beside them (<atlas>_normals.png, named by the atlas's "normals"):
+the shape of each part's surface, made by scripts/art/normals.py from the part's drawing, its hint
+in SURFACES below and its optional companion groups in the source, NAME.height (greys as height,
+black a recess, white raised) and NAME.shine (greys as shininess).
 """
 import argparse
 import base64
@@ -30,6 +35,33 @@ import sys
 import xml.etree.ElementTree as ET
 import zlib
 from pathlib import Path
+
+
+def numpy_python():
+    """The normal maps need numpy (Debian's python3-numpy). Where the Python running this lacks it
+    (another Python earlier on PATH), the script runs again under the next python3 on PATH that
+    has it."""
+    try:
+        import numpy  # noqa: F401
+        return
+    except ImportError:
+        pass
+    import os
+    here = os.path.realpath(sys.executable)
+    for folder in os.environ.get("PATH", "").split(os.pathsep):
+        candidate = os.path.join(folder, "python3")
+        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) == here:
+            continue
+        if subprocess.run([candidate, "-c", "import numpy"], capture_output=True).returncode == 0:
+            os.execv(candidate, [candidate] + sys.argv)
+    raise SystemExit("make_art: numpy not found for any python3 on PATH; run scripts/setup (python3-numpy)")
+
+
+numpy_python()
+import numpy as np  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parent / "art"))
+from normals import FLAT, Hint, read_png, shade, sprite_surface, write_png  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 ART = ROOT / "game" / "assets" / "art"
@@ -285,6 +317,61 @@ ATLASES = [
 ]
 
 
+# What each gun part's surface is, for its normal map (scripts/art/normals.py): a plate with
+# rounded edges unless `round` names the axis it is round across (`bands`: where its tubes lie
+# across that axis, in source units), its material's shininess, how much of its drawing's fine
+# detail is pressed in. Atlases without an entry get no normal map; sprites without one on a
+# sheet that has it (effects, menu icons) are flat there.
+STEEL, WOOD = Hint("steel"), Hint("wood", bevel=0.05, grain=1.0)
+
+
+def revolver_parts(prefix, tube, rod, cylinder, grip, stub=None, hammer=True):
+    """A revolver's parts: `tube`, `rod`, `cylinder`: where the barrel, the ejector rod and the
+    cylinder lie across y; `stub`: where the frame's own front of the barrel lies along x."""
+    stub = (tube + stub,) if stub else ()
+    parts = {f"{prefix}_frame": Hint("steel", bevel=0.03, round="y" if stub else "", bands=stub),
+            f"{prefix}_barrel": Hint("steel", round="y", bands=(tube, rod) if rod else (tube,)),
+            f"{prefix}_grip": grip,
+            **{f"{prefix}_cylinder_{k}": Hint("steel", round="y", bands=(cylinder,)) for k in range(3)},
+            f"{prefix}_trigger": STEEL, f"{prefix}_hammer": STEEL,
+            f"{prefix}_face": Hint("steel", bevel=0.03, grain=1.0),
+            f"{prefix}_head": Hint("brass", bevel=0.02)}
+    if not hammer:
+        del parts[f"{prefix}_hammer"]
+    return parts
+
+
+SURFACES = {
+    "revolver": revolver_parts("rev", (0.145, 0.455), (0.08, 0.14), (-0.262, 0.502),
+                               Hint("wood", bevel=0.06, grain=1.0), stub=(0.96, 1.46)),
+    "snub": revolver_parts("snub", (0.105, 0.445), None, (-0.292, 0.492),
+                           Hint("rubber", bevel=0.06, grain=1.0), stub=(0.93, 1.26),
+                           hammer=False),
+    "hunter": {**revolver_parts("hr", (-0.14, 0.14), None, (-0.38, 0.38), WOOD),
+               "hr_barrel": Hint("steel", round="y"), "hr_stock": STEEL, "hr_latch": STEEL},
+    "launcher": {"gl_receiver": Hint("steel", bevel=0.03),
+                 "gl_barrel": Hint("steel", round="y", bands=((-0.17, 0.19, 0.0, 2.18),
+                                                              (-0.21, 0.23, 2.18, 2.38))),
+                 "gl_trigger": STEEL, "gl_grenade": Hint("brass", round="y"),
+                 "gl_tray": Hint("plastic", bevel=0.04)},
+    "two_barrel": {"tb_stock": WOOD, "tb_barrels": Hint("steel", round="y", bands=((0.0, 0.2), (-0.2, 0.0))),
+                   "tb_hull": Hint("plastic", round="y"), "tb_crimp": Hint("plastic", round="y")},
+    "carbine": {"cb_stock": WOOD, "cb_receiver": Hint("brass", bevel=0.03),
+                "cb_barrel": Hint("steel", round="y", bands=((-0.06, 0.07), (-0.155, -0.055))), "cb_lever": STEEL, "cb_hammer": STEEL,
+                "cb_trigger": STEEL, "cb_gate": STEEL, "cb_light": Hint("plastic", bevel=0.03)},
+    "pistol": {"pt_frame": Hint("steel", bevel=0.03), "pt_slide": Hint("steel", bevel=0.03),
+               "pt_barrel": Hint("bright", round="y"), "pt_hammer": STEEL, "pt_trigger": STEEL,
+               "pt_magazine": STEEL, "pt_case": Hint("brass", round="y")},
+    "pump": {"sg_stock": WOOD, "sg_receiver": Hint("steel", bevel=0.03), "sg_trigger": STEEL,
+             "sg_barrel": Hint("steel", round="y"), "sg_tube": Hint("steel", round="y"),
+             "sg_pump": Hint("wood", round="y", grain=1.0), "sg_shell": Hint("plastic", round="y")},
+    "custom": {**{f"plate_{i}": Hint(m, bevel=0.05, grain=1.0)
+                  for i, m in enumerate(("wood", "plastic", "rubber", "steel"))},
+               "rail": STEEL, "sight_0": STEEL, "sight_1": STEEL, "sight_2": STEEL},
+    "custom_long": {f"panel_{i}": Hint("plastic", bevel=0.02, grain=1.0) for i in range(4)},
+}
+
+
 def px(value, ppu):
     """A length in pixels; the contract's sizes are whole pixels at their atlas's density."""
     p = value * ppu
@@ -415,14 +502,19 @@ def plain_defs(defs):
     return copy
 
 
-def sheet_svg(atlas, defs, sheet, sizes):
+def sheet_svg(atlas, defs, sheet, sizes, companion=""):
+    """The sheet's SVG; with `companion` (".height", ".shine"), each sprite's companion group in
+    its place instead (sprites without one left empty)."""
     width, height, placed = sheet
+    ids = {el.get("id") for el in defs}
     parts = [f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{width}" height="{height}" '
              f'viewBox="0 0 {width} {height}">',
              ET.tostring(defs, encoding="unicode")]
     if any(sprite.plain for sprite in atlas.sprites):
         parts.append(ET.tostring(plain_defs(defs), encoding="unicode"))
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
+        if sprite.name + companion not in ids:
+            continue
         bx, by, bw, bh = sprite.source_box(atlas.y_up)
         bleed = atlas.bleed
         b = bleed / (atlas.ppu * sprite.density)  # the bleed in source units
@@ -430,7 +522,7 @@ def sheet_svg(atlas, defs, sheet, sizes):
             f'<svg x="{x - bleed}" y="{y - bleed}" width="{w + 2 * bleed}" height="{h + 2 * bleed}" '
             f'viewBox="{num(bx - b)} {num(by - b)} {num(bw + 2 * b)} {num(bh + 2 * b)}" '
             f'preserveAspectRatio="none"><use xlink:href="#{PLAIN if sprite.plain else ""}'
-            f'{sprite.name}"/></svg>')
+            f'{sprite.name}{companion}"/></svg>')
     parts.append("</svg>")
     return "\n".join(parts)
 
@@ -472,15 +564,76 @@ def rasterise(svg_text, what):
     return result.stdout
 
 
-def atlas_json(atlas, sheet, sizes):
+def atlas_json(atlas, sheet, sizes, normals=None):
     width, height, placed = sheet
     lines = []
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
         rect = [x, height - y - h, w, h]
         pivot = ", ".join(num(round(p, 6)) for p in sprite.pivot)
         lines.append(f'  "{sprite.name}": {{"rect": {json.dumps(rect)}, "pivot": [{pivot}]}}')
-    return (f'{{"image": "{atlas.name}.png", "pixelsPerUnit": {atlas.ppu},\n "sprites": {{\n'
+    beside = f' "normals": "{normals}",' if normals else ""
+    return (f'{{"image": "{atlas.name}.png",{beside} "pixelsPerUnit": {atlas.ppu},\n "sprites": {{\n'
             + ",\n".join(lines) + "\n }}\n")
+
+
+def companion(atlas, defs, sheet, sizes, suffix):
+    """The sheet's companion picture (every sprite's NAME<suffix> group in its place) as RGBA
+    pixels, or None when no sprite has one."""
+    ids = {el.get("id") for el in defs}
+    if not any(s.name + suffix in ids for s in atlas.sprites):
+        return None
+    svg = sheet_svg(atlas, defs, sheet, sizes, suffix)
+    return read_png(rasterise(svg, f"{atlas.source}.svg ({suffix[1:]})"))
+
+
+def texel_bands(sprite, hint, ppu, offset):
+    """The hint's bands (source units) as texel indices of the sprite's picture, whose rectangle
+    starts `offset` texels in: first and last across the round axis, then along the other."""
+    left, top = sprite.source_box(True)[0], -sprite.source_box(True)[1]
+
+    def across_y(lo, hi):
+        return int(round((top - hi) * ppu)) + offset, int(round((top - lo) * ppu)) - 1 + offset
+
+    def across_x(lo, hi):
+        return int(round((lo - left) * ppu)) + offset, int(round((hi - left) * ppu)) - 1 + offset
+
+    first, second = (across_y, across_x) if hint.round == "y" else (across_x, across_y)
+    return [first(*band[:2]) + (second(*band[2:]) if len(band) == 4 else ()) for band in hint.bands]
+
+
+def build_normals(atlas, defs, sheet, sizes, png):
+    """Writes the atlas's normal map and returns its file name, or None for an atlas without one."""
+    hints = SURFACES.get(atlas.name)
+    path = ART / f"{atlas.name}_normals.png"
+    if hints is None:
+        path.unlink(missing_ok=True)
+        return None
+    unknown = sorted(set(hints) - {s.name for s in atlas.sprites})
+    if unknown:
+        raise SystemExit(f"make_art: SURFACES names sprites that '{atlas.name}' lacks: {', '.join(unknown)}")
+    colour = read_png(png)
+    relief = companion(atlas, defs, sheet, sizes, ".height")
+    gloss = companion(atlas, defs, sheet, sizes, ".shine")
+    width, height, placed = sheet
+    out = np.empty((height, width, 4), np.uint8)
+    out[:] = FLAT
+    for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
+        hint = hints.get(sprite.name)
+        if hint is None:
+            continue
+        keep = int(hint.bevel * atlas.ppu) + 4
+        bleed = atlas.bleed
+        box = (slice(y - bleed, y + h + bleed), slice(x - bleed, x + w + bleed))
+
+        def cut(image):
+            if image is None:
+                return None
+            return np.pad(image[box], ((keep, keep), (keep, keep), (0, 0)), mode="edge")
+
+        bands = texel_bands(sprite, hint, atlas.ppu, keep + bleed)
+        out[box] = sprite_surface(cut(colour), hint, atlas.ppu, keep, cut(relief), cut(gloss), bands)
+    path.write_bytes(write_png(out))
+    return path.name
 
 
 def build(atlas):
@@ -488,7 +641,8 @@ def build(atlas):
     sheet, sizes = layout(atlas)
     png = recompress_png(rasterise(sheet_svg(atlas, defs, sheet, sizes), f"{atlas.source}.svg"))
     (ART / f"{atlas.name}.png").write_bytes(png)
-    (ART / f"{atlas.name}.json").write_text(atlas_json(atlas, sheet, sizes))
+    normals = build_normals(atlas, defs, sheet, sizes, png)
+    (ART / f"{atlas.name}.json").write_text(atlas_json(atlas, sheet, sizes, normals))
     return sheet[0], sheet[1], len(png)
 
 
@@ -670,6 +824,128 @@ def preview_ui(out_dir):
     (out_dir / "ui_options.png").write_bytes(rasterise(svg, "ui preview"))
 
 
+# ---- lit previews: each part shaded from its normal map, lit from the upper left ----
+
+BACKGROUND = (28, 31, 36)
+SCENES = ROOT / "game" / "scenes"
+GUN_ROOTS = {"launcher": "launcher gun"}  # the object holding each gun's parts, "parts" elsewhere
+
+
+def over_background(rgba):
+    a = rgba[..., 3:4] / 255.0
+    out = rgba.copy()
+    out[..., :3] = np.rint(rgba[..., :3] * a + np.array(BACKGROUND) * (1 - a)).astype(np.uint8)
+    out[..., 3] = 255
+    return out
+
+
+def scene_parts(gun):
+    """(atlas, sprite, position, angle, scale) of the sprites under the gun scene's parts that
+    show at rest, in draw order: the objects' positions, turns about z and scales composed, as
+    the scene file places them. Objects turned out of the screen's plane (the case emitters) and
+    inactive ones are left out, with what is under them."""
+    path = SCENES / f"{gun}.json"
+    if not path.is_file():
+        return []
+    root = GUN_ROOTS.get(gun, "parts")
+    roots = [o for o in json.loads(path.read_text()).get("objects", []) if o.get("name") == root]
+    found = []
+
+    def walk(node, pos, angle, scale):
+        rot = node.get("rotation", [0, 0, 0])
+        if not node.get("active", True) or abs(rot[0]) > 1e-9 or abs(rot[1]) > 1e-9:
+            return
+        lx, ly = node.get("position", [0, 0, 0])[:2]
+        c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        pos = (pos[0] + scale * (c * lx - s_ * ly), pos[1] + scale * (s_ * lx + c * ly))
+        angle, scale = angle + rot[2], scale * node.get("scale", [1, 1, 1])[0]
+        for comp in node.get("components", []):
+            image = comp.get("image", "")
+            if comp.get("type") == "SpriteRenderer" and image.startswith("game/assets/art/"):
+                found.append((comp.get("sortingOrder", 0), len(found), Path(image).stem,
+                              comp["sprite"], pos, angle, scale))
+        for child in node.get("children", []):
+            walk(child, pos, angle, scale)
+
+    for root in roots:
+        walk(root, (0.0, 0.0), 0.0, 1.0)
+    return [f[2:] for f in sorted(found)]
+
+
+def turned_normals(encoded, angle):
+    """The normal map with every normal turned `angle` degrees about z (a sprite drawn turned)."""
+    if abs(angle) < 1e-9:
+        return encoded
+    n = encoded[..., :3] / 255.0 * 2 - 1
+    c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    x, y = n[..., 0] * c - n[..., 1] * s_, n[..., 0] * s_ + n[..., 1] * c
+    out = encoded.copy()
+    out[..., 0] = np.clip(np.rint((0.5 + 0.5 * x) * 255), 0, 255)
+    out[..., 1] = np.clip(np.rint((0.5 + 0.5 * y) * 255), 0, 255)
+    return out
+
+
+def preview_lit(name, out_dir):
+    """The sheet lit from its normal map, and the gun of that name assembled as its scene places
+    its parts: as drawn, lit, and lit in one grey (the normals' shape alone)."""
+    doc = json.loads((ART / f"{name}.json").read_text())
+    colour = read_png((ART / doc["image"]).read_bytes())
+    encoded = read_png((ART / doc["normals"]).read_bytes())
+    (out_dir / f"lit_{name}_sheet.png").write_bytes(write_png(over_background(shade(colour, encoded))))
+    parts = [p for p in scene_parts(name) if p[1] in SURFACES.get(p[0], {})]
+    if not parts:
+        return
+    # The assembly is drawn three times by rsvg: in colour; from a copy of the normal map carrying
+    # the colour's coverage as its alpha (its own alpha is the shininess, not coverage), one copy
+    # for each angle a part is turned by; and the shininess as grey.
+    sheets, pictures = {}, {}
+    for atlas, _, _, angle, _ in parts:
+        if (atlas, angle) in sheets:
+            continue
+        sheet_doc = json.loads((ART / f"{atlas}.json").read_text())
+        rgba = read_png((ART / sheet_doc["image"]).read_bytes())
+        normal = read_png((ART / sheet_doc["normals"]).read_bytes())
+        as_rgb = turned_normals(normal, angle)
+        as_rgb[..., 3] = rgba[..., 3]
+        as_grey = np.repeat(normal[..., 3:4], 4, axis=-1)
+        as_grey[..., 3] = rgba[..., 3]
+        sheets[atlas, angle] = (Sheet(atlas), {"colour": rgba, "normals": as_rgb, "shine": as_grey})
+    corners = []
+    for atlas, sprite, pos, angle, scale in parts:
+        sheet = sheets[atlas, angle][0]
+        _, _, w, h = sheet.sprites[sprite]["rect"]
+        fx, fy = sheet.sprites[sprite]["pivot"]
+        uw, uh = w / sheet.ppu * scale, h / sheet.ppu * scale
+        c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        for cx, cy in ((-fx * uw, -fy * uh), ((1 - fx) * uw, -fy * uh), (-fx * uw, (1 - fy) * uh),
+                       ((1 - fx) * uw, (1 - fy) * uh)):
+            corners.append((pos[0] + c * cx - s_ * cy, pos[1] + s_ * cx + c * cy))
+    x0, y0 = min(x for x, _ in corners) - 0.1, min(y for _, y in corners) - 0.1
+    x1, y1 = max(x for x, _ in corners) + 0.1, max(y for _, y in corners) + 0.1
+    for kind in ("colour", "normals", "shine"):
+        defs, body = [], []
+        for (atlas, angle), (sheet, data) in sheets.items():
+            copy = Sheet.__new__(Sheet)
+            copy.__dict__.update(sheet.__dict__)
+            copy.id = f"{atlas}_{kind}_{len(defs)}"
+            copy.href = "data:image/png;base64," + base64.b64encode(write_png(data[kind])).decode()
+            defs.append(sheet_def(copy))
+            sheets[atlas, angle] = (sheet, data)
+            data[f"{kind}_sheet"] = copy
+        for atlas, sprite, pos, angle, scale in parts:
+            body.append(place(sheets[atlas, angle][1][f"{kind}_sheet"], sprite, pos, angle, scale))
+        svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{int((x1 - x0) * 200)}" '
+               f'height="{int((y1 - y0) * 200)}" viewBox="{num(x0)} {num(-y1)} {num(x1 - x0)} '
+               f'{num(y1 - y0)}"><defs>{"".join(defs)}</defs>{"".join(body)}</svg>')
+        pictures[kind] = read_png(rasterise(svg, f"lit preview {name}"))
+    albedo, rgb = pictures["colour"], pictures["normals"]
+    rgb[..., 3] = pictures["shine"][..., 0]
+    clay = albedo.copy()
+    clay[..., :3] = 150
+    views = [albedo, shade(albedo, rgb), shade(clay, rgb)]  # as drawn, lit, and the shape alone
+    (out_dir / f"lit_{name}.png").write_bytes(
+        write_png(np.concatenate([over_background(v) for v in views], axis=1)))
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--preview", metavar="DIR", type=Path,
@@ -694,6 +970,9 @@ def main():
             for pose in ("rest", "fire"):
                 preview_scene(gun, pose, args.preview)
         preview_ui(args.preview)
+        for name in SURFACES:
+            if not args.only or args.only == name:
+                preview_lit(name, args.preview)
         print(f"previews in {args.preview}")
     return 0
 
