@@ -58,7 +58,9 @@ void DeviceMixer::take() {
 bool DeviceMixer::applyDue(long long position, long long blockStart, int waiting) {
     if (nextFrame_ >= frames_.size()) return false;
     const Frame& f = frames_[nextFrame_];
-    if (due_ < 0) {
+    if (frames_.back().stamp - f.stamp > settings_.holdFrames) {
+        due_ = position;  // behind newer frames by more than the hold: stale, made at once
+    } else if (due_ < 0) {
         // A frame keeps its distance in game time from the one before, but waits no longer
         // than the hold after it was first seen, and nothing goes back in time.
         const long long wanted = anchored_ ? anchorAt_ + (f.stamp - anchorStamp_) : position;

@@ -153,3 +153,17 @@ TEST(DeviceMixer, AStartInASlotBeyondThePoolStartsNothing) {
     device.endFrame(0);
     EXPECT_FLOAT_EQ(mixed(device, 16)[0], 0.5f);
 }
+
+TEST(DeviceMixer, ABacklogOfFramesIsMadeAtOnceNotAHoldApart) {
+    // The mixing thread held up for a second: sixty frames wait. All but the newest are stale
+    // and go out at once; the newest keeps its distance from the one before, up to the hold.
+    DeviceMixer device({.rate = kRate, .voices = 64, .holdFrames = 120});
+    for (int f = 0; f < 60; ++f) {
+        device.post(startCommand({static_cast<std::uint32_t>(f), 1}, level(0.01f)));
+        device.endFrame(f * 800LL);
+    }
+    const std::vector<float> out = mixed(device, 240);
+    EXPECT_NEAR(out[0], 0.59f, 1e-4);
+    EXPECT_NEAR(out[2 * 120], 0.60f, 1e-4);
+    EXPECT_EQ(device.stats().framesApplied, 60);
+}
