@@ -7,7 +7,6 @@
 // mixer runs in a ScriptProcessorNode on the main thread.
 // Linked ahead of the game's code (--pre-js); its source text is what the worklet loads.
 var quindrelSoundMixer = function () {
-  "use strict";
   // A command is ten numbers: kind, slot, generation, clip, owner, gain, volume, pitch, flags
   // (1 mute, 2 loop), seconds. Kinds as VoiceCommand::Kind.
   var START = 0, STOP = 1, SET_TIME = 2, SET_LOOP = 3, OWNER = 4, STOP_OWNER = 5, FIELDS = 10;
