@@ -180,7 +180,7 @@ var quindrelSoundMixer = function () {
         this.mixer = new Mixer(sampleRate, o.voices, o.hold);
         this.calls = 0;
         this.last = -1;
-        this.gaps = 0;
+        this.skipped = 0;
         var self = this;
         this.port.onmessage = function (e) {
           var m = e.data;
@@ -194,12 +194,12 @@ var quindrelSoundMixer = function () {
         var before = this.mixer.figures.lastSoundFrame;
         // The rendering thread asks for each quantum in turn; a frame counter that jumps says
         // the device went without.
-        if (this.last >= 0 && currentFrame !== this.last + out[0].length) this.gaps++;
+        if (this.last >= 0 && currentFrame !== this.last + out[0].length) this.skipped++;
         this.last = currentFrame;
         this.mixer.mix(out[0], right, out[0].length, 0);
         // The figures go to the page now and then, and whenever a sound was started.
         if (++this.calls % 32 === 0 || this.mixer.figures.lastSoundFrame !== before) {
-          var f = Object.assign({ gaps: this.gaps }, this.mixer.figures);
+          var f = Object.assign({ skipped: this.skipped }, this.mixer.figures);
           this.port.postMessage(f);
         }
         return true;
