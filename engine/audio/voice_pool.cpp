@@ -173,13 +173,19 @@ void VoicePool::skip(long long frames) {
     if (frames <= 0) return;
     for (Voice& v : voices_) {
         if (!v.active) continue;
+        // Step by step as mix() goes, so that a voice ends in the same frame either way.
         const double n = static_cast<double>(v.clip->frames());
-        v.position += v.step * static_cast<double>(frames);
-        if (v.position < n) continue;
-        if (v.loop)
-            v.position = std::fmod(v.position, n);
-        else
-            end(v);
+        double pos = v.position;
+        long long done = 0;
+        for (; done < frames; ++done) {
+            if (pos >= n) {
+                if (!v.loop) break;
+                pos = std::fmod(pos, n);
+            }
+            pos += v.step;
+        }
+        v.position = pos;
+        if (!v.loop && pos >= n) end(v);
     }
 }
 

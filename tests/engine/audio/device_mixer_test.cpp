@@ -167,3 +167,29 @@ TEST(DeviceMixer, ABacklogOfFramesIsMadeAtOnceNotAHoldApart) {
     EXPECT_NEAR(out[2 * 120], 0.60f, 1e-4);
     EXPECT_EQ(device.stats().framesApplied, 60);
 }
+
+TEST(VoicePool, SkippingMovesVoicesOnExactlyAsMixingDoes) {
+    // The game's voices are skipped where a device mixes its own copy: each must end in the
+    // frame it would have ended in when mixed, or a script asking whether it plays would see
+    // another game.
+    auto clip = std::make_shared<AudioClip>(AudioClip{"c", 44100, 2, std::vector<float>(2 * 1001)});
+    for (const float pitch : {0.37f, 1.0f, 1.7f, 3.1f}) {
+        for (const bool loop : {false, true}) {
+            VoicePool mixedPool(4, kRate), skippedPool(4, kRate);
+            VoiceStart start;
+            start.clip = clip;
+            start.pitch = pitch;
+            start.loop = loop;
+            mixedPool.startAt({0, 1}, start);
+            skippedPool.startAt({0, 1}, start);
+            std::vector<float> block(2 * 800);
+            for (int f = 0; f < 12; ++f) {
+                mixedPool.mix(block.data(), 800);
+                skippedPool.skip(800);
+                ASSERT_EQ(skippedPool.playing({0, 1}), mixedPool.playing({0, 1}))
+                    << "pitch " << pitch << " loop " << loop << " block " << f;
+                ASSERT_EQ(skippedPool.time({0, 1}), mixedPool.time({0, 1}));
+            }
+        }
+    }
+}
