@@ -20,10 +20,10 @@ DeviceMixer::DeviceMixer(DeviceMixerSettings settings)
     : settings_(settings), voices_(settings.voices, settings.rate) {
     if (settings.rate < 1000 || settings.rate > 768000 || settings.voices < 1 ||
         settings.voices > 4096 || settings.holdFrames < 0 || settings.holdFrames > settings.rate)
-        throw std::invalid_argument("device mixer settings out of range: " +
-                                    std::to_string(settings.rate) + " Hz, " +
-                                    std::to_string(settings.voices) + " voices, hold " +
-                                    std::to_string(settings.holdFrames) + " frames");
+        throw std::invalid_argument(
+            "device mixer settings out of range: " + std::to_string(settings.rate) + " Hz, " +
+            std::to_string(settings.voices) + " voices, hold " +
+            std::to_string(settings.holdFrames) + " frames");
 }
 
 void DeviceMixer::post(const VoiceCommand& command) {

@@ -70,7 +70,7 @@ class DeviceMixer {
   private:
     struct Frame {
         long long number = 0;
-        long long stamp = 0;      // game time, device frames
+        long long stamp = 0;       // game time, device frames
         std::size_t commands = 0;  // how many of the queue's commands belong to it
     };
     void take();

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <stdexcept>
@@ -118,9 +118,7 @@ DeviceMixerSettings deviceMixerSettings(const OpenAlSettings& s) {
 }  // namespace
 
 OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
-    : settings_(settings),
-      al_(std::make_unique<Al>()),
-      device_(deviceMixerSettings(settings)) {
+    : settings_(settings), al_(std::make_unique<Al>()), device_(deviceMixerSettings(settings)) {
     const OpenAlSettings& s = settings_;
     if (s.sampleRate < 8000 || s.sampleRate > 192000)
         throw std::runtime_error("OpenAL rate must be 8000..192000 Hz, not " +
@@ -171,8 +169,7 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
     // The device takes a whole period at a time from the queue: a buffer more than a period
     // stays queued, so that one is left while the next is mixed.
     const int period = devicePeriodFrames();
-    queuedBuffers_ =
-        std::max(s.queuedBuffers, (period + s.bufferFrames - 1) / s.bufferFrames + 1);
+    queuedBuffers_ = std::max(s.queuedBuffers, (period + s.bufferFrames - 1) / s.bufferFrames + 1);
     al_->allBuffers.resize(static_cast<std::size_t>(queuedBuffers_) + 1);
     alGenBuffers(static_cast<ALsizei>(al_->allBuffers.size()), al_->allBuffers.data());
     if (alGetError() != AL_NO_ERROR) {
@@ -281,8 +278,7 @@ void OpenAlBackend::fill() {
         const ALuint buffer = al_->freeBuffers.back();
         alGetError();
         alBufferData(buffer, AL_FORMAT_STEREO16, al_->pcm.data(),
-                     frames * 2 * static_cast<ALsizei>(sizeof(std::int16_t)),
-                     settings_.sampleRate);
+                     frames * 2 * static_cast<ALsizei>(sizeof(std::int16_t)), settings_.sampleRate);
         alSourceQueueBuffers(al_->source, 1, &buffer);
         if (alGetError() != AL_NO_ERROR) break;
         al_->freeBuffers.pop_back();

@@ -82,9 +82,9 @@ namespace engine {
 WebAudioBackend::WebAudioBackend(WebAudioSettings settings) : settings_(settings) {
     if (settings.voices < 1 || settings.voices > 4096 || settings.holdFrames < 0 ||
         settings.holdFrames > 48000)
-        throw std::runtime_error("web audio settings out of range: " +
-                                 std::to_string(settings.voices) + " voices, hold " +
-                                 std::to_string(settings.holdFrames) + " frames");
+        throw std::runtime_error(
+            "web audio settings out of range: " + std::to_string(settings.voices) +
+            " voices, hold " + std::to_string(settings.holdFrames) + " frames");
     rate_ = web_audio_open(settings.voices, settings.holdFrames);
     if (rate_ <= 0) throw std::runtime_error("this browser gives the page no Web Audio");
 }
@@ -95,8 +95,8 @@ double WebAudioBackend::clipId(const std::shared_ptr<const AudioClip>& clip) {
     if (it != clips_.end()) return it->second.first;
     const int id = static_cast<int>(clips_.size()) + 1;
     clips_.emplace(clip.get(), std::pair{id, clip});
-    web_audio_clip(id, clip->samples.data(), static_cast<int>(clip->samples.size()),
-                   clip->channels, clip->sampleRate);
+    web_audio_clip(id, clip->samples.data(), static_cast<int>(clip->samples.size()), clip->channels,
+                   clip->sampleRate);
     return id;
 }
 
@@ -123,8 +123,8 @@ void WebAudioBackend::post(const VoiceCommand& c) {
 void WebAudioBackend::advance(AudioMixer& mixer, long long frames) {
     mixer.skip(frames);
     const long long number = ++stats_.framesPosted;
-    web_audio_frame(static_cast<double>(number), static_cast<double>(gameFrames_),
-                    commands_.data(), static_cast<int>(commands_.size()));
+    web_audio_frame(static_cast<double>(number), static_cast<double>(gameFrames_), commands_.data(),
+                    static_cast<int>(commands_.size()));
     if (sounded_) {
         stats_.lastSoundFrame = number;
         stats_.lastSoundPostedAt = std::chrono::steady_clock::now();

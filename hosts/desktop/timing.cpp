@@ -87,10 +87,9 @@ void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t)
                  audio.devicePeriodFrames(),
                  latency >= 0 ? (std::to_string(latency * 1e3) + " ms").c_str() : "unknown");
     const engine::DeviceMixerStats& m = s.mix;
-    const double ahead =
-        m.framesApplied > 0
-            ? static_cast<double>(m.aheadTotal) / static_cast<double>(m.framesApplied) * msPerFrame
-            : 0.0;
+    const double ahead = m.framesApplied > 0 ? static_cast<double>(m.aheadTotal) /
+                                                   static_cast<double>(m.framesApplied) * msPerFrame
+                                             : 0.0;
     std::fprintf(stderr,
                  "audio: queued ahead of each frame's sound %.1f ms on average (at most %.1f ms), "
                  "over %lld frames of %lld handed over; %lld underruns\n",

@@ -56,8 +56,9 @@ TEST(DeviceMixer, ChangesPostedOnOneThreadAreMixedOnAnotherNoneLostOrDoubledInOr
         start.voice.owner = &owners[slot];
         std::vector<VoiceCommand> frame{start};
         if (f % 3 == 0) {
-            frame.push_back({VoiceCommand::Kind::stop, {static_cast<std::uint32_t>((f * 7) % 64),
-                                                        reference.nextGeneration((f * 7) % 64) - 1},
+            frame.push_back({VoiceCommand::Kind::stop,
+                             {static_cast<std::uint32_t>((f * 7) % 64),
+                              reference.nextGeneration((f * 7) % 64) - 1},
                              {}});
         } else {
             VoiceCommand down{VoiceCommand::Kind::ownerParams, {}, {}};
