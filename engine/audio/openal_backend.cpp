@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +34,9 @@ std::int16_t toPcm16(float v) {
     return static_cast<std::int16_t>(std::lrint(v * 32767.0f));
 }
 
-// OpenAL Soft takes its device's period only from a configuration file, which it reads when the
-// process first opens a device. Unless the user names one of their own, a file asking for
+// OpenAL Soft takes its device's period (and the real-time priority of its mixing thread, which
+// must not wait behind a busy machine any more than the feeding thread) only from a configuration
+// file, which it reads when the process first opens a device. Unless the user names one of their own, a file asking for
 // `settings`' period is named for that moment and removed once the device is open.
 class PeriodRequest {
   public:
@@ -49,7 +52,8 @@ class PeriodRequest {
         file_ = name;
         const std::string text = "[general]\nfrequency = " + std::to_string(s.sampleRate) +
                                  "\nperiod_size = " + std::to_string(s.devicePeriodFrames) +
-                                 "\nperiods = " + std::to_string(s.devicePeriods) + "\n";
+                                 "\nperiods = " + std::to_string(s.devicePeriods) +
+                                 "\nrt-prio = 1\n";
         const bool written =
             write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         close(fd);
@@ -298,6 +302,13 @@ void OpenAlBackend::fill() {
 }
 
 void OpenAlBackend::feed() {
+    // A busy machine may leave a thread of normal priority waiting longer than the queue lasts:
+    // the feeding thread asks for the lowest real-time priority, as the device's own mixing
+    // thread does, and stays as it is where the system refuses (it sleeps between fills, so it
+    // takes a core for a few microseconds a millisecond).
+    sched_param realTime{};
+    realTime.sched_priority = 1;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &realTime);
     bool devicePaused = false;
     while (running_) {
         if (pauseAsked_) {
