@@ -50,7 +50,6 @@ class AudioMixer : public Service {
     AudioMixer& operator=(const AudioMixer&) = delete;
 
     int sampleRate() const { return rate_; }
-    int voices() const { return voices_.size(); }
     AudioBackend& backend() { return *backend_; }
 
     /// The clip at `path` (relative to the asset root), loaded on first use and kept. A missing

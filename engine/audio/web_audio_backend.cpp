@@ -20,11 +20,33 @@ EM_JS(int, web_audio_open, (int voices, int hold), {
     var ctx;
     try { ctx = new Context({ latencyHint: "interactive" }); } catch (e) { return 0; }
     var s = Module.quindrelSound = { ctx: ctx, node: null, mixer: null, waiting: [], figures: null, worklet: false };
+    // Until the audio thread runs (its module loading, no gesture yet), what it is sent waits
+    // here, and the frames' changes are joined into one: a page left untouched keeps no more
+    // than the changes made meanwhile.
     s.send = function (message, transfer) {
-        if (s.mixer) s.mixer.take(message);
-        else if (s.node) s.node.port.postMessage(message, transfer || []);
-        else s.waiting.push(message);
+        if (s.mixer) { s.mixer.take(message); return; }
+        if (s.node && ctx.state === "running" && !s.waiting.length) {
+            s.node.port.postMessage(message, transfer || []);
+            return;
+        }
+        var last = s.waiting[s.waiting.length - 1];
+        if (message.frame !== undefined && last && last.frame !== undefined) {
+            var joined = new Float64Array(last.commands.length + message.commands.length);
+            joined.set(last.commands);
+            joined.set(message.commands, last.commands.length);
+            last.commands = joined;
+            last.frame = message.frame;
+            last.stamp = message.stamp;
+            return;
+        }
+        s.waiting.push(message);
     };
+    s.flush = function () {
+        if (!s.node || s.mixer || ctx.state !== "running" || !s.waiting.length) return;
+        s.node.port.postMessage({ batch: s.waiting });
+        s.waiting = [];
+    };
+    ctx.addEventListener("statechange", s.flush);
     var onMainThread = function (why) {
         console.warn("the sound mixes on the page's main thread: " + why);
         var Mixer = quindrelSoundMixer();
@@ -52,10 +74,9 @@ EM_JS(int, web_audio_open, (int voices, int hold), {
             processorOptions: { voices: voices, hold: hold } });
         node.port.onmessage = function (e) { s.figures = e.data; };
         node.connect(ctx.destination);
-        if (s.waiting.length) node.port.postMessage({ batch: s.waiting });
-        s.waiting = [];
         s.node = node;
         s.worklet = true;
+        s.flush();
     }).catch(function (e) { onMainThread(String(e)); });
     return ctx.sampleRate;
 });

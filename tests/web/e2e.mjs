@@ -463,6 +463,9 @@ describe("the page as a phone player meets it", () => {
       await page.waitForFunction(() => window.quindrel.audioContext() !== null);
       await page.evaluate(() => window.quindrel.audioContext().suspend());
       assert.equal(await page.evaluate(() => window.quindrel.audioContext().state), "suspended");
+      // Frames go on meanwhile: their changes wait in the page, joined into one, until it runs.
+      await framesDrawn(page, (await page.evaluate(() => window.quindrel.frame)) + 30);
+      assert.equal(await page.evaluate(() => window.quindrel.soundDevice().waiting.length), 1);
       const at = await page.evaluate(() => window.quindrel.pointOf("parts/trigger"));
       if (how === "touch") await page.touchscreen.tap(at.x, at.y);
       else await page.mouse.click(at.x, at.y);
