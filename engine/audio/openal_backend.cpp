@@ -36,8 +36,9 @@ std::int16_t toPcm16(float v) {
 
 // OpenAL Soft takes its device's period (and the real-time priority of its mixing thread, which
 // must not wait behind a busy machine any more than the feeding thread) only from a configuration
-// file, which it reads when the process first opens a device. Unless the user names one of their own, a file asking for
-// `settings`' period is named for that moment and removed once the device is open.
+// file, which it reads when the process first opens a device. Unless the user names one of their
+// own, a file asking for `settings`' period is named for that moment and removed once the device is
+// open.
 class PeriodRequest {
   public:
     explicit PeriodRequest(const OpenAlSettings& s) {
