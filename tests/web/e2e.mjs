@@ -226,6 +226,17 @@ describe("a revolver in a phone's browser", () => {
     await context.close();
   });
 
+  test("a browser without AudioWorklet mixes the same sound on the main thread", async () => {
+    const context = await phone(browser);
+    await context.addInitScript(() => { delete window.AudioWorkletNode; });
+    const page = await open(context, "scene=1");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await page.waitForFunction(() => window.quindrel.sound && window.quindrel.sound.lastSoundFrame > 0);
+    assert.equal(await page.evaluate(() => window.quindrel.soundDevice().worklet), false);
+    await context.close();
+  });
+
   test("a hard shake of the phone fires once shake to fire is on", async () => {
     const context = await phone(browser);
     const page = await open(context, "scene=1");
