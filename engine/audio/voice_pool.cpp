@@ -38,12 +38,14 @@ VoicePool::VoicePool(int voices, int rate) : rate_(rate) {
 }
 
 std::uint32_t VoicePool::freeSlot() const {
-    auto slot =
-        std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
-    if (slot == voices_.end())
-        slot = std::min_element(voices_.begin(), voices_.end(),
-                                [](const Voice& a, const Voice& b) { return a.order < b.order; });
-    return static_cast<std::uint32_t>(slot - voices_.begin());
+    // The free slot used longest ago: a device that mixes its own copy a little behind the game
+    // may still play the tail of a voice the game has just ended, and a new voice in that slot
+    // would cut it short.
+    const auto older = [](const Voice& a, const Voice& b) {
+        return a.active != b.active ? !a.active : a.order < b.order;
+    };
+    return static_cast<std::uint32_t>(std::min_element(voices_.begin(), voices_.end(), older) -
+                                      voices_.begin());
 }
 
 std::uint32_t VoicePool::nextGeneration(std::uint32_t slot) const {

@@ -47,7 +47,7 @@ class VoicePool {
     VoicePool(int voices, int rate);
 
     int size() const { return static_cast<int>(voices_.size()); }
-    /// A free slot, or the oldest voice's when every slot plays.
+    /// The free slot used longest ago, or the oldest voice's when every slot plays.
     std::uint32_t freeSlot() const;
     /// Starts `start` in `id`'s slot, ending what played there; an id out of range or an empty
     /// clip starts nothing.

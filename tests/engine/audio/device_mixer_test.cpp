@@ -194,3 +194,24 @@ TEST(VoicePool, SkippingMovesVoicesOnExactlyAsMixingDoes) {
         }
     }
 }
+
+TEST(VoicePool, ANewVoiceTakesTheFreeSlotUsedLongestAgo) {
+    // A device a little behind the game may still play a voice the game has just ended.
+    VoicePool pool(4, kRate);
+    const auto start = [&] {
+        const std::uint32_t slot = pool.freeSlot();
+        VoiceStart s;
+        s.clip = level(0.1f);
+        s.loop = true;
+        pool.startAt({slot, pool.nextGeneration(slot)}, s);
+        return VoiceId{slot, pool.nextGeneration(slot) - 1};
+    };
+    const VoiceId a = start(), b = start();
+    start();
+    pool.stop(a);
+    EXPECT_EQ(start().slot, 3u) << "a slot never used before the one just freed";
+    pool.stop(b);
+    EXPECT_EQ(start().slot, a.slot) << "of two free slots, the one used longer ago";
+    EXPECT_EQ(start().slot, b.slot);
+    EXPECT_EQ(pool.freeSlot(), 2u) << "all play: the oldest voice's slot";
+}
