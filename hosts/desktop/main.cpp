@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
         refuse(ex.what(), 1);
     }
     auto& screen = e.service<engine::Screen>();
+    services.renderer->setFrameKept(window->keepsFrame());
 
     try {
         run->start(desktop::windowScriptWorld(*window));
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
         if (code != 0) break;
         if (opt.timing) window->finish();
         const Clock::time_point finished = Clock::now();
-        window->present();
+        window->present(services.renderer->drawnRects());
         const Clock::time_point presented = Clock::now();
         if (e.frameCount() == 1)
             firstPresented = presented;

@@ -63,7 +63,12 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
     }
     vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    // A software GL draws a frame in time proportional to its pixels: copying only what changed
+    // lets the renderer draw only that. Vsync needs the swap: with it on, frames are swapped.
+    if (!vsync_) copier_ = GlxCopy::find(window_);
 }
+
+
 
 SdlWindow::~SdlWindow() {
     SDL_GL_DeleteContext(context_);
@@ -87,8 +92,18 @@ void SdlWindow::setSize(int width, int height) {
     SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
 }
 
-void SdlWindow::present() {
-    SDL_GL_SwapWindow(window_);
+void SdlWindow::present(const std::vector<engine::PixelRect>& changed) {
+    if (!copier_) {
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
+    if (showWhole_) {
+        const Viewport v = viewport();
+        copier_->copy(0, 0, v.pixelWidth, v.pixelHeight);
+        showWhole_ = false;
+        return;
+    }
+    for (const engine::PixelRect& r : changed) copier_->copy(r.x, r.y, r.width, r.height);
 }
 
 void SdlWindow::finish() {
@@ -109,6 +124,11 @@ bool pumpEvents(SdlWindow& window, DesktopInput& input, host::HostRun& run, engi
     bool open = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        // The window may have lost what it showed.
+        if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                           ev.window.event == SDL_WINDOWEVENT_RESTORED))
+            window.showWhole();
         switch (input.handle(ev, in, view, sensor != nullptr)) {
             case DesktopInput::Request::Quit:
                 open = false;
