@@ -94,8 +94,10 @@ std::vector<PixelRect> GlFrameDamage::compare(GlPlan& now, bool whole) {
         for (std::size_t i = 0; i < head; ++i) compareSegments(last_, a[i], now, b[i], boxes);
         for (std::size_t i = 0; i < tail; ++i)
             compareSegments(last_, a[a.size() - 1 - i], now, b[b.size() - 1 - i], boxes);
-        for (std::size_t i = head; i < a.size() - tail; ++i) addBoxes(last_, a[i], 0, a[i].count, boxes);
-        for (std::size_t i = head; i < b.size() - tail; ++i) addBoxes(now, b[i], 0, b[i].count, boxes);
+        for (std::size_t i = head; i < a.size() - tail; ++i)
+            addBoxes(last_, a[i], 0, a[i].count, boxes);
+        for (std::size_t i = head; i < b.size() - tail; ++i)
+            addBoxes(now, b[i], 0, b[i].count, boxes);
     }
     const PixelRect screen{0, 0, now.width, now.height};
     std::swap(last_, now);

@@ -157,7 +157,8 @@ void GlQuadBatch::setMatrix(const GlProgram& program, const Mat4& matrix, const 
     flush();
     auto it = std::find_if(matrices_.begin(), matrices_.end(),
                            [&](const Matrices& m) { return m.program == program.id(); });
-    if (it == matrices_.end()) it = matrices_.insert(matrices_.end(), {program.id(), {}, {}, false});
+    if (it == matrices_.end())
+        it = matrices_.insert(matrices_.end(), {program.id(), {}, {}, false});
     it->matrix = matrix;
     it->projected = projection != nullptr;
     it->projection = projection ? *projection : Mat4(1.0f);

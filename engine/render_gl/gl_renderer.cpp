@@ -125,8 +125,7 @@ void GlRenderer::Impl::drawFrame(int w, int h, bool* remade) {
     // the blur's image instead.
     const Camera* first = cameras.empty() ? nullptr : cameras.front().get();
     const bool firstBlurred = first && first == main && blurOf(first);
-    if (!first || first->clearFlags != ClearFlags::Color || firstBlurred)
-        batch.clear({0, 0, 0, 1});
+    if (!first || first->clearFlags != ClearFlags::Color || firstBlurred) batch.clear({0, 0, 0, 1});
     for (const Ref<Camera>& ref : cameras) {
         const Camera* camera = ref.get();
         if (!camera) continue;

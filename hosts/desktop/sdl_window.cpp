@@ -68,8 +68,6 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
     if (!vsync_) copier_ = GlxCopy::find(window_);
 }
 
-
-
 SdlWindow::~SdlWindow() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
@@ -92,18 +90,29 @@ void SdlWindow::setSize(int width, int height) {
     SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
 }
 
-void SdlWindow::present(const std::vector<engine::PixelRect>& changed) {
-    if (!copier_) {
+bool SdlWindow::present(const std::vector<engine::PixelRect>& changed, int frameWidth,
+                        int frameHeight) {
+    const Viewport v = viewport();
+    // A window turned or resized while the frame was drawn is already of its new size, its
+    // back buffer not yet: GLX copies from such a buffer as if it had the window's size, which
+    // the X server refuses. That frame is swapped.
+    if (!copier_ || frameWidth != v.pixelWidth || frameHeight != v.pixelHeight) {
         SDL_GL_SwapWindow(window_);
-        return;
+        showWhole_ = true;
+        return false;
     }
     if (showWhole_) {
-        const Viewport v = viewport();
-        copier_->copy(0, 0, v.pixelWidth, v.pixelHeight);
+        copier_->copy(0, 0, frameWidth, frameHeight);
         showWhole_ = false;
-        return;
+        return true;
     }
-    for (const engine::PixelRect& r : changed) copier_->copy(r.x, r.y, r.width, r.height);
+    for (const engine::PixelRect& r : changed) {
+        const int x0 = std::clamp(r.x, 0, frameWidth), y0 = std::clamp(r.y, 0, frameHeight);
+        const int x1 = std::clamp(r.x + r.width, 0, frameWidth);
+        const int y1 = std::clamp(r.y + r.height, 0, frameHeight);
+        if (x1 > x0 && y1 > y0) copier_->copy(x0, y0, x1 - x0, y1 - y0);
+    }
+    return true;
 }
 
 void SdlWindow::finish() {

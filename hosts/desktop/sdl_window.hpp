@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/render_gl/gl_quad_batch.hpp"
-#include "hosts/desktop/glx_copy.hpp"
-
 #include "engine/app/screen.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
 #include "hosts/common/host_run.hpp"
 #include "hosts/common/host_world.hpp"
 #include "hosts/desktop/desktop_input.hpp"
+#include "hosts/desktop/glx_copy.hpp"
 
 namespace desktop {
 
@@ -50,10 +49,11 @@ class SdlWindow {
     /// back buffer as it was (GLX with GLX_MESA_copy_sub_buffer, vsync off), rather than
     /// swapping buffers, after which the back buffer's pixels are undefined.
     bool keepsFrame() const { return copier_.has_value(); }
-    /// Shows the frame drawn since the last present (waits for vsync when it is on): when the
-    /// window keeps the frame, only `changed` of it (pixels from the bottom left), unless the
-    /// window lost what it showed.
-    void present(const std::vector<engine::PixelRect>& changed);
+    /// Shows the frame drawn since the last present, `frameWidth` x `frameHeight` pixels (waits
+    /// for vsync when it is on): when the window keeps the frame, only `changed` of it (pixels
+    /// from the bottom left), unless the window lost what it showed. False when the back
+    /// buffer's pixels are undefined after it (swapped).
+    bool present(const std::vector<engine::PixelRect>& changed, int frameWidth, int frameHeight);
     /// The next present shows the whole frame (the window was uncovered or shown again).
     void showWhole() { showWhole_ = true; }
     /// Waits until the GPU has drawn everything asked so far (for honest frame times: some
