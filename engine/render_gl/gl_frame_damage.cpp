@@ -21,9 +21,9 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool meet(const PixelRect& a, const PixelRect& b) {
-    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
-           b.y <= a.y + a.height;
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 void addBoxes(const GlPlan& plan, const Segment& s, std::size_t from, std::size_t to,
@@ -57,7 +57,7 @@ std::vector<PixelRect> joinBoxes(std::vector<PixelRect> boxes, std::size_t most)
         joined = false;
         for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
             for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j)
-                if (meet(boxes[i], boxes[j])) {
+                if (overlap(boxes[i], boxes[j])) {
                     boxes[i] = unite(boxes[i], boxes[j]);
                     boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
                     joined = true;

@@ -25,7 +25,7 @@ class GlFrameDamage {
     bool held_ = false;
 };
 
-/// `boxes` joined into at most `most` rectangles that neither overlap nor touch, covering them all.
+/// `boxes` joined into at most `most` rectangles that share no pixel, covering them all.
 std::vector<PixelRect> joinBoxes(std::vector<PixelRect> boxes, std::size_t most);
 
 }  // namespace engine

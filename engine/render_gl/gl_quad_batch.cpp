@@ -148,7 +148,12 @@ void GlQuadBatch::clear(Color color) {
     }
     flush();
     applyScissor();
-    glClearColor(color.r, color.g, color.b, 1);
+    // A clear under a scissor box is drawn as a quad, whose colour is rounded to bytes otherwise
+    // than a whole clear's: a colour that is whole bytes already comes out the same either way.
+    auto byte = [](float v) {
+        return std::round((std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f) * 255.0f) / 255.0f;
+    };
+    glClearColor(byte(color.r), byte(color.g), byte(color.b), 1);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
