@@ -176,7 +176,10 @@ const std::vector<PixelRect>& GlRenderer::drawnRects() const {
 }
 
 void GlRenderer::draw(int widthPx, int heightPx) {
-    if (widthPx <= 0 || heightPx <= 0) return;
+    if (widthPx <= 0 || heightPx <= 0) {
+        impl_->drawn.clear();
+        return;
+    }
     try {
         impl_->draw(widthPx, heightPx);
     } catch (const std::exception& e) {
