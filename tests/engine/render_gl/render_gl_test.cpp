@@ -650,7 +650,9 @@ TEST_F(RenderGl, AKeptFrameDrawsOnlyWhatChangedAndShowsTheWholeFrame) {
         const RgbImage kept = frame(w, h);
         const int area = drawnArea();
         EXPECT_GT(area, 0);
-        if (c.small) EXPECT_LT(area, screen / 3);
+        if (c.small) {
+            EXPECT_LT(area, screen / 3);
+        }
         GlRenderer whole(e);
         whole.draw(w, h);
         EXPECT_EQ(kept.pixels, whole.readPixels(w, h).pixels);
