@@ -121,6 +121,23 @@ void GlWorldPass::light() {
         const GlTexture* map = textures_.normalMap(s.normalsPath, *s.image);
         s.normals = map ? map->id() : 0;
     }
+    // FNV-1a over what the lit programs read.
+    std::uint64_t key = 14695981039346656037ull;
+    auto mixIn = [&key](const auto& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof value; ++i) key = (key ^ bytes[i]) * 1099511628211ull;
+    };
+    mixIn(l.ambient);
+    mixIn(l.roomToLight);
+    mixIn(l.roomHalf);
+    mixIn(l.roomColor);
+    mixIn(l.base);
+    mixIn(l.count);
+    mixIn(l.place);
+    mixIn(l.color);
+    mixIn(l.aim);
+    mixIn(l.edge);
+    l.key = key;
 }
 
 void GlWorldPass::visit(const GameObject& object) {
@@ -221,11 +238,10 @@ bool GlWorldPass::describeView(const Camera& camera, std::string& out) const {
     return true;
 }
 
-void GlWorldPass::setLighting(const GlProgram& program, const Mat4& viewProjection) const {
+void GlWorldPass::setLighting(const GlProgram& program) const {
     const GLuint id = program.id();
     const Lighting& l = lighting_;
     glUseProgram(id);
-    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &viewProjection[0][0]);
     glUniform3fv(glGetUniformLocation(id, "u_base"), 1, &l.base.x);
     glUniform3fv(glGetUniformLocation(id, "u_ambient"), 1, &l.ambient.x);
     glUniform3fv(glGetUniformLocation(id, "u_roomToLight"), 1, &l.roomToLight.x);
@@ -243,11 +259,14 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     const GlProgram& program = programs_.tinted;
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
-    setQuadMatrix(programs_, program, viewProjection);
+    batch_.setQuadMatrix(programs_, program, viewProjection);
     const Lighting& l = lighting_;
     if (l.on) {
-        setLighting(programs_.lit, viewProjection);
-        setLighting(programs_.litFlat, viewProjection);
+        batch_.setMatrix(programs_.lit, viewProjection);
+        batch_.setMatrix(programs_.litFlat, viewProjection);
+        setLighting(programs_.lit);
+        setLighting(programs_.litFlat);
+        batch_.setShade(l.key);
     }
     GlVertex quad[4];
     for (const Sprite& s : sprites_) {
@@ -281,6 +300,7 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
         batch_.add(quad);
     }
     batch_.flush();
+    batch_.setShade(0);
 }
 
 void GlWorldPass::addCells(const Sprite& s, GlColor color) {
@@ -313,13 +333,11 @@ void GlWorldPass::drawParticles(const Camera& camera) {
     const GlProgram& program = programs_.particle;
     if (!program.id() || emitters_.empty()) return;
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
-    batch_.flush();
-    glUseProgram(program.id());
-    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &view[0][0]);
-    glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection[0][0]);
+    batch_.setMatrix(program, view, &projection);
     GlVertex quad[4];
     for (const Emitter& e : emitters_) {
         const ParticleEmitter& em = *e.emitter;
+        batch_.beginSegment(&em);
         batch_.use(program.id(), e.sprite.texture->id(),
                    em.additive ? GlBlend::Additive : GlBlend::Alpha);
         float ppu = e.sprite.pixelsPerUnit > 0 ? e.sprite.pixelsPerUnit : 100;

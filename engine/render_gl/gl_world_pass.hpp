@@ -60,6 +60,7 @@ class GlWorldPass {
         int count = 0;
         Vec4 place[kMaxLights]{}, color[kMaxLights]{}, aim[kMaxLights]{};
         float edge[kMaxLights]{};
+        std::uint64_t key = 0;  // of all the above, for the batch's plans (setShade)
     };
     struct Emitter {
         const ParticleEmitter* emitter;
@@ -69,7 +70,7 @@ class GlWorldPass {
     void visit(const GameObject& object);
     void addSprite(const SpriteRenderer& renderer);
     void light();
-    void setLighting(const GlProgram& program, const Mat4& viewProjection) const;
+    void setLighting(const GlProgram& program) const;
     void drawSprites(const Mat4& viewProjection);
     void addCells(const Sprite& sprite, GlColor color);
     void drawParticles(const Camera& camera);
