@@ -40,6 +40,25 @@ std::uint64_t seedState(int seed) {
     return z ? z : 1;
 }
 
+// What std::remainder(a, 2 pi) gives, bit for bit, without its call for the angles a step meets:
+// within [-pi, pi] it is the angle itself, within a turn either side one exact subtraction.
+float wrapAngle(float a) {
+    constexpr float kPi = glm::pi<float>(), kTurn = 2 * glm::pi<float>();
+    if (a >= -kPi && a <= kPi) return a;
+    if (std::abs(a) < kTurn) return a > 0 ? a - kTurn : a + kTurn;
+    return std::remainder(a, kTurn);
+}
+
+// One step of a particle's flight, before any collision; false when its life is over.
+inline bool fly(Particle& p, float h, Vec3 gravity) {
+    p.age += h;
+    if (!(p.age < p.lifetime)) return false;
+    p.velocity += gravity * h;
+    p.angle = wrapAngle(p.angle + p.spin * h);
+    p.position += p.velocity * h;
+    return true;
+}
+
 }  // namespace
 
 ParticleEmitter::ParticleEmitter() {
@@ -233,12 +252,8 @@ void ParticleEmitter::emitOne(double remaining, const Step& s) {
 }
 
 bool ParticleEmitter::advanceParticle(Particle& p, float h, const Step& s) {
-    p.age += h;
-    if (!(p.age < p.lifetime)) return false;
-    p.velocity += s.gravity * h;
-    p.angle = std::remainder(p.angle + p.spin * h, 2 * glm::pi<float>());
-    Vec3 from = p.position;
-    p.position += p.velocity * h;
+    const Vec3 from = p.position;
+    if (!fly(p, h, s.gravity)) return false;
     if (s.physics) collide(p, from, s);
     return p.age < p.lifetime;
 }
