@@ -145,9 +145,14 @@ void ParticleEmitter::onAdvance(double dt) {
     double step = dt * speed;
     if (!(step > 0) || !std::isfinite(step)) return;
 
-    const Transform& t = gameObject().transform();
-    Step s{t.position(), t.rotation(), Vec3(0, -kStandardGravity * finiteOr(gravity, 0), 0),
-           nullptr};
+    // The emitter's pose is read only when a step uses it (emission, a local space), so that
+    // particles flying on after their emission leave the emitter's world values unread.
+    Step s{Vec3(0), identityQuat(), Vec3(0, -kStandardGravity * finiteOr(gravity, 0), 0), nullptr};
+    if (run_.emitting || simulationSpace == SimulationSpace::Local) {
+        const Transform& t = gameObject().transform();
+        s.position = t.position();
+        s.rotation = t.rotation();
+    }
     if (simulationSpace == SimulationSpace::Local)
         s.gravity = glm::conjugate(s.rotation) * s.gravity;
     if (collision) s.physics = engine().findService<PhysicsWorld>();

@@ -173,7 +173,7 @@ Mat4 Camera::projectionMatrix() const {
     return glm::perspective(fov, aspect(), nearClipPlane, farClipPlane);
 }
 
-Ref<Camera> mainCamera(Engine& engine) {
+Camera* findMainCamera(Engine& engine) {
     CameraList* list = engine.findService<CameraList>();
     Camera* best = nullptr;
     if (list && list->main.known && list->main.structure == engine.structureVersion() &&
@@ -203,6 +203,11 @@ Ref<Camera> mainCamera(Engine& engine) {
         }
         list->main = {settled, best, engine.structureVersion(), engine.tagVersion()};
     }
+    return best;
+}
+
+Ref<Camera> mainCamera(Engine& engine) {
+    Camera* best = findMainCamera(engine);
     if (!best)
         return Ref<Camera>::missing(
             "main camera (an enabled camera on an active object tagged \"MainCamera\")");
