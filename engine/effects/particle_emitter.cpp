@@ -160,14 +160,16 @@ void ParticleEmitter::onAdvance(double dt) {
     run_.hits.clear();
 
     const float h = static_cast<float>(step);
-    for (std::size_t i = 0; i < ps.size();) {
-        if (advanceParticle(ps[i], h, s)) {
-            ++i;
-        } else {
-            ps[i] = ps.back();
-            ps.pop_back();
-        }
+    // A particle that dies takes the last one's place, which is then stepped there.
+    Particle* p = ps.data();
+    Particle* end = p + ps.size();
+    while (p != end) {
+        if (advanceParticle(*p, h, s))
+            ++p;
+        else
+            *p = *--end;
     }
+    ps.erase(ps.begin() + (end - ps.data()), ps.end());
 
     if (run_.emitting) {
         double dur = std::isfinite(duration) ? std::max(duration, kMinDuration) : kMinDuration;
