@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the trace of a scripted run of every gun scene, with the pose of each of its parts and
-its main camera watched every frame, into a folder: the traces of two builds, compared with
+its main camera watched every frame, and of the menu opening a gun and coming back, into a folder: the traces of two builds, compared with
 `diff -r`, show whether a change moved anything a player could see or hear.
 
 usage: tests/hosts/headless/gun_traces.py HEADLESS_BINARY OUT_DIR  (from the repository root)
@@ -12,6 +12,8 @@ import sys
 
 # Each gun's handling: fire, reload, zoom, and what only that gun has.
 SCRIPTS = {
+    "menu": ["20 click Canvas/list/viewport/content/revolver", "120 tap tag:ok", "200 back",
+             "320 click Canvas/list/viewport/content/snub", "420 back", "540 back"],
     "revolver": ["20 tap parts/hammer", "40 tap tag:ok", "80 tap tag:ok",
                  "140 click Canvas/status/reload button", "400 click Canvas/status/zoom back/zoom",
                  "430 tap tag:ok", "460 click Canvas/status/zoom back/zoom"],
@@ -58,7 +60,11 @@ def main():
         (out / f"{scene}.settings.db").unlink(missing_ok=True)
         if done.returncode != 0:
             sys.exit(f"{scene}: exit {done.returncode}: {done.stderr.strip()}")
-        print(f"{scene}: {sum(1 for _ in open(out / f'{scene}.trace.jsonl'))} trace lines")
+        # The script's own path (in warnings) named the same whatever the folder.
+        trace = out / f"{scene}.trace.jsonl"
+        lines = trace.read_text().replace(str(out) + "/", "OUT/")
+        trace.write_text(lines)
+        print(f"{scene}: {lines.count(chr(10))} trace lines")
 
 
 if __name__ == "__main__":
