@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <vector>
 
 #include "engine/core/file_reader.hpp"
@@ -62,24 +63,18 @@ const GlTexture& GlTextureCache::texture(std::string_view path, AtlasEntry* atla
     return it->second.missing ? magenta_ : it->second;
 }
 
-GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
-    GlTexture missing;
-    missing.missing = true;
-    if (!staysInside(path)) {
-        warnings_.once("renderer: image '" + path +
-                       "' is outside the asset folder; it shows as magenta");
-        return missing;
-    }
-    std::string file = engine_.assetPath(path);
-    int w = 0, h = 0, channels = 0;
+GlTextureCache::Decoded GlTextureCache::decode(const FileReader& reader, const std::string& path,
+                                               const std::string& file) {
+    Decoded d;
     std::string encoded;
     try {
-        encoded = readFile(engine_, file);
+        encoded = reader.read(file, kMaxAssetFileBytes);
     } catch (const FileReadError& e) {
-        warnings_.once("renderer: image '" + path + "' cannot be read: " + e.what() +
-                       "; it shows as magenta");
-        return missing;
+        d.failure =
+            "renderer: image '" + path + "' cannot be read: " + e.what() + "; it shows as magenta";
+        return d;
     }
+    int w = 0, h = 0, channels = 0;
     stbi_uc* pixels =
         encoded.size() > static_cast<std::size_t>(INT_MAX)
             ? nullptr
@@ -87,17 +82,13 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
                                     static_cast<int>(encoded.size()), &w, &h, &channels, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();
-        warnings_.once("renderer: image '" + path + "' cannot be read at " + file + " (" +
-                       (why ? why : "unknown error") + "); it shows as magenta");
-        return missing;
+        d.failure = "renderer: image '" + path + "' cannot be read at " + file + " (" +
+                    (why ? why : "unknown error") + "); it shows as magenta";
+        return d;
     }
-    std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
-    if (w > maxSize_ || h > maxSize_) {
-        warnings_.once("renderer: image '" + path + "' is " + std::to_string(w) + "x" +
-                       std::to_string(h) + " pixels, more than this device's " +
-                       std::to_string(maxSize_) + "; it shows as magenta");
-        return missing;
-    }
+    d.pixels = {pixels, stbi_image_free};
+    d.width = w;
+    d.height = h;
     // Rows bottom first, as atlas rectangles count them; colours premultiplied, so that linear
     // filtering does not darken the edges of transparent shapes. Done in place, without a
     // second copy of the sheet.
@@ -106,25 +97,74 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
         std::swap_ranges(pixels + static_cast<std::size_t>(y) * row,
                          pixels + static_cast<std::size_t>(y + 1) * row,
                          pixels + static_cast<std::size_t>(h - 1 - y) * row);
+    const std::size_t bytes = row * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        unsigned a = pixels[i + 3];
+        d.opaque = d.opaque && a == 255;
+        pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
+        pixels[i + 1] = static_cast<std::uint8_t>((pixels[i + 1] * a + 127) / 255);
+        pixels[i + 2] = static_cast<std::uint8_t>((pixels[i + 2] * a + 127) / 255);
+    }
+    return d;
+}
+
+void GlTextureCache::prefetch(const std::vector<std::string_view>& images) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const FileReader& reader = fileReader(engine_);
+    for (std::string_view image : images) {
+        std::string_view path = image;
+        if (image.ends_with(".json")) path = atlasEntry(image).atlas.image;
+        if (path.empty() || !staysInside(path) || textures_.count(path) || decoding_.count(path))
+            continue;
+        std::string name(path);
+        std::string file = engine_.assetPath(path);
+        decoding_.emplace(name, std::async(std::launch::async, [&reader, name, file] {
+                              return decode(reader, name, file);
+                          }));
+    }
+#else
+    (void)images;
+#endif
+}
+
+GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
+    GlTexture missing;
+    missing.missing = true;
+    if (!staysInside(path)) {
+        warnings_.once("renderer: image '" + path +
+                       "' is outside the asset folder; it shows as magenta");
+        return missing;
+    }
+    Decoded d;
+    if (auto it = decoding_.find(path); it != decoding_.end()) {
+        std::future<Decoded> pending = std::move(it->second);
+        decoding_.erase(it);
+        d = pending.get();
+    } else {
+        d = decode(fileReader(engine_), path, engine_.assetPath(path));
+    }
+    if (!d.pixels) {
+        warnings_.once(d.failure);
+        return missing;
+    }
+    const int w = d.width, h = d.height;
+    const stbi_uc* pixels = d.pixels.get();
+    if (w > maxSize_ || h > maxSize_) {
+        warnings_.once("renderer: image '" + path + "' is " + std::to_string(w) + "x" +
+                       std::to_string(h) + " pixels, more than this device's " +
+                       std::to_string(maxSize_) + "; it shows as magenta");
+        return missing;
+    }
     if (atlas) {
         atlas->opaque.clear();
         for (const SpriteFrame& frame : atlas->atlas.sprites)
             atlas->opaque.push_back(opaqueRect(pixels, w, h, frame.rect));
     }
-    const std::size_t bytes = row * static_cast<std::size_t>(h);
-    bool opaque = true;
-    for (std::size_t i = 0; i < bytes; i += 4) {
-        unsigned a = pixels[i + 3];
-        opaque = opaque && a == 255;
-        pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
-        pixels[i + 1] = static_cast<std::uint8_t>((pixels[i + 1] * a + 127) / 255);
-        pixels[i + 2] = static_cast<std::uint8_t>((pixels[i + 2] * a + 127) / 255);
-    }
     GlTexture t;
     t.name = makeClampedTexture();
     t.width = w;
     t.height = h;
-    t.opaque = opaque;
+    t.opaque = d.opaque;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() == GL_OUT_OF_MEMORY) {
