@@ -44,7 +44,8 @@ static void BM_MenuFirstLoadWith50Guns(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MenuFirstLoadWith50Guns)->Unit(benchmark::kMillisecond);
+// A fixed count: each iteration prepares a whole game first, outside the timing.
+BENCHMARK(BM_MenuFirstLoadWith50Guns)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The frame that switches to the menu again (from the menu: its old objects go too).
 static void BM_MenuLoadWith50Guns(benchmark::State& state) {
