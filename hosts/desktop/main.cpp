@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
         refuse(ex.what(), 1);
     }
     auto& screen = e.service<engine::Screen>();
+    const bool kept = window->keepsFrame() && !opt.wholeFrames;
+    services.renderer->setFrameKept(kept);
 
     try {
         run->start(desktop::windowScriptWorld(*window));
@@ -122,12 +124,11 @@ int main(int argc, char** argv) {
         const double sinceLast = std::chrono::duration<double>(frameStart - lastFrame).count();
         const double dt = scripted ? opt.dt : host::realFrameTime(e, sinceLast, opt.dt);
         lastFrame = frameStart;
-        const long long advancesBefore = services.audio ? services.audio->stats().advances : 0;
         // The frame asked to quit is still written and shown; a refused one is not.
         const bool going = run->step(dt);
         const Clock::time_point framed = Clock::now();
         if ((code = run->exitCode()) != 0) break;
-        if (services.audio) touchToSound.frame(e, *services.audio, advancesBefore, frameStart);
+        if (services.audio) touchToSound.frame(e, host::soundQueued(*services.audio), frameStart);
 
         Clock::duration writing{};
         const auto drawn = [&] {
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
         if (code != 0) break;
         if (opt.timing) window->finish();
         const Clock::time_point finished = Clock::now();
-        window->present();
+        if (!window->present(services.renderer->drawnRects(), view.pixelWidth, view.pixelHeight))
+            services.renderer->redrawAll();
         const Clock::time_point presented = Clock::now();
         if (e.frameCount() == 1)
             firstPresented = presented;
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
 
     // A run refused before its first frame was shown has no times to give.
     if (opt.timing && firstPresented != Clock::time_point{}) {
-        desktop::printTiming(*window, processAtMain, windowOpen - mainStart,
+        desktop::printTiming(*window, kept, processAtMain, windowOpen - mainStart,
                              firstPresented - mainStart, frameTimes);
         if (services.audio) desktop::printAudio(*services.audio, touchToSound);
     }
