@@ -109,6 +109,7 @@ void GlRenderer::Impl::resetState(int w, int h) {
 }
 
 void GlRenderer::Impl::draw(int w, int h) {
+    textures.settle();  // what the last frame started and did not show (it binds textures)
     resetState(w, h);
     prefetchImages();
     world.collect(engine);

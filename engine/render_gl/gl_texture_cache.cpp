@@ -117,18 +117,32 @@ void GlTextureCache::prefetch(const std::vector<std::string_view>& images) {
     const FileReader& reader = fileReader(engine_);
     for (std::string_view image : images) {
         std::string_view path = image;
-        if (image.ends_with(".json")) path = atlasEntry(image).atlas.image;
+        AtlasEntry* atlas = nullptr;
+        if (image.ends_with(".json")) {
+            atlas = &atlasEntry(image);
+            path = atlas->atlas.image;
+        }
         if (path.empty() || !staysInside(path) || textures_.count(path) || decoding_.count(path))
             continue;
         std::string name(path);
         std::string file = engine_.assetPath(path);
-        decoding_.emplace(name, std::async(std::launch::async, [&reader, name, file] {
-                              return decode(reader, name, file);
-                          }));
+        decoding_.emplace(
+            name, Decoding{std::async(std::launch::async,
+                                      [&reader, name, file] { return decode(reader, name, file); }),
+                           atlas});
     }
 #else
     (void)images;
 #endif
+}
+
+void GlTextureCache::settle() {
+    while (!decoding_.empty()) {
+        auto it = decoding_.begin();
+        const std::string path = it->first;
+        AtlasEntry* atlas = it->second.atlas;
+        texture(path, atlas);  // takes it off the list
+    }
 }
 
 GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
@@ -141,7 +155,7 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     }
     Decoded d;
     if (auto it = decoding_.find(path); it != decoding_.end()) {
-        std::future<Decoded> pending = std::move(it->second);
+        std::future<Decoded> pending = std::move(it->second.decoded);
         decoding_.erase(it);
         d = pending.get();
     } else {

@@ -64,6 +64,9 @@ class GlTextureCache {
     /// a thread of its own, so that a frame that meets several waits for the slowest only rather
     /// than for all in turn. Where threads are not to be had, they load when first drawn.
     void prefetch(const std::vector<std::string_view>& images);
+    /// Uploads what prefetch decoded and no pass has asked for yet (a sprite out of view, a flash
+    /// not yet fired), so that no decoded image waits in memory beyond the frame.
+    void settle();
 
   private:
     // An image file read and decoded, rows bottom first and colours premultiplied, ready to upload;
@@ -96,7 +99,11 @@ class GlTextureCache {
     GLint maxSize_ = 2048;
     std::map<std::string, GlTexture, std::less<>> textures_;
     std::map<std::string, AtlasEntry, std::less<>> atlases_;
-    std::map<std::string, std::future<Decoded>, std::less<>> decoding_;
+    struct Decoding {
+        std::future<Decoded> decoded;
+        AtlasEntry* atlas;  // the atlas whose image it is, or null
+    };
+    std::map<std::string, Decoding, std::less<>> decoding_;
 };
 
 }  // namespace engine
