@@ -1,5 +1,8 @@
-// The main menu with a list of 50 guns: loading it (budget: 5 ms headless), and a tap on an entry.
+// The main menu with a list of 50 guns: loading it (budget: 5 ms headless), the first time and
+// again (as a player comes back to it), and a tap on an entry.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "engine/app/headless_app.hpp"
 #include "engine/storage/memory_settings.hpp"
@@ -11,14 +14,14 @@ namespace {
 struct Menu {
     engine::Engine e;
 
-    Menu() {
+    explicit Menu(bool loaded = true) {
         e.setAssetRoot(QUINDREL_ROOT);
         auto list = quindrel::prepareGame(e, QUINDREL_ROOT);
         while (list.size() < 51) list.push_back(list[1 + list.size() % 2]);
         e.setBuildList(list);
         e.setService<engine::Settings>(std::make_unique<engine::MemorySettings>(e));
         engine::installHeadlessApp(e, {"/tmp", false});
-        load();
+        if (loaded) load();
     }
     void load() {
         e.loadScene(0);
@@ -28,7 +31,23 @@ struct Menu {
 
 }  // namespace
 
-// The frame that switches to the menu: builds it from its file, makes the 50 entries, wakes it.
+// The frame that loads the menu in a game that has not loaded it yet: reads its file, builds it,
+// makes the 50 entries, wakes it.
+static void BM_MenuFirstLoadWith50Guns(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<Menu>(false);
+        state.ResumeTiming();
+        m->load();
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+}
+// A fixed count: each iteration prepares a whole game first, outside the timing.
+BENCHMARK(BM_MenuFirstLoadWith50Guns)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The frame that switches to the menu again (from the menu: its old objects go too).
 static void BM_MenuLoadWith50Guns(benchmark::State& state) {
     Menu m;
     for (auto _ : state) m.load();

@@ -184,6 +184,8 @@ class Engine {
     /// Changes whenever an object or component comes, goes or moves in the tree: what was
     /// gathered from the tree before is stale.
     std::uint64_t structureVersion() const { return structureVersion_; }
+    /// Changes whenever an object's tag is set.
+    std::uint64_t tagVersion() const { return tagVersion_; }
 
   private:
     friend class GameObject;
@@ -266,6 +268,7 @@ class Engine {
                                std::equal_to<>>
         tagIndex_;
     mutable bool tagsDirty_ = true;
+    std::uint64_t tagVersion_ = 0;
 
     std::vector<SceneInfo> buildList_;
     SceneBuilder builder_;

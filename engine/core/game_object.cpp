@@ -17,6 +17,7 @@ GameObject::~GameObject() {
 void GameObject::setTag(std::string tag) {
     tag_ = std::move(tag);
     engine_->tagsDirty_ = true;
+    ++engine_->tagVersion_;
 }
 
 std::string GameObject::path() const {

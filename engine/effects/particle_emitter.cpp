@@ -40,6 +40,25 @@ std::uint64_t seedState(int seed) {
     return z ? z : 1;
 }
 
+// What std::remainder(a, 2 pi) gives, bit for bit, without its call for the angles a step meets:
+// within [-pi, pi] it is the angle itself, within a turn either side one exact subtraction.
+float wrapAngle(float a) {
+    constexpr float kPi = glm::pi<float>(), kTurn = 2 * glm::pi<float>();
+    if (a >= -kPi && a <= kPi) return a;
+    if (std::abs(a) < kTurn) return a > 0 ? a - kTurn : a + kTurn;
+    return std::remainder(a, kTurn);
+}
+
+// One step of a particle's flight, before any collision; false when its life is over.
+inline bool fly(Particle& p, float h, Vec3 gravity) {
+    p.age += h;
+    if (!(p.age < p.lifetime)) return false;
+    p.velocity += gravity * h;
+    p.angle = wrapAngle(p.angle + p.spin * h);
+    p.position += p.velocity * h;
+    return true;
+}
+
 }  // namespace
 
 ParticleEmitter::ParticleEmitter() {
@@ -142,9 +161,14 @@ void ParticleEmitter::onAdvance(double dt) {
     double step = dt * speed;
     if (!(step > 0) || !std::isfinite(step)) return;
 
-    const Transform& t = gameObject().transform();
-    Step s{t.position(), t.rotation(), Vec3(0, -kStandardGravity * finiteOr(gravity, 0), 0),
-           nullptr};
+    // The emitter's pose is read only when a step uses it (emission, a local space), so that
+    // particles flying on after their emission leave the emitter's world values unread.
+    Step s{Vec3(0), identityQuat(), Vec3(0, -kStandardGravity * finiteOr(gravity, 0), 0), nullptr};
+    if (run_.emitting || simulationSpace == SimulationSpace::Local) {
+        const Transform& t = gameObject().transform();
+        s.position = t.position();
+        s.rotation = t.rotation();
+    }
     if (simulationSpace == SimulationSpace::Local)
         s.gravity = glm::conjugate(s.rotation) * s.gravity;
     if (collision) s.physics = engine().findService<PhysicsWorld>();
@@ -152,14 +176,16 @@ void ParticleEmitter::onAdvance(double dt) {
     run_.hits.clear();
 
     const float h = static_cast<float>(step);
-    for (std::size_t i = 0; i < ps.size();) {
-        if (advanceParticle(ps[i], h, s)) {
-            ++i;
-        } else {
-            ps[i] = ps.back();
-            ps.pop_back();
-        }
+    // A particle that dies takes the last one's place, which is then stepped there.
+    Particle* p = ps.data();
+    Particle* end = p + ps.size();
+    while (p != end) {
+        if (advanceParticle(*p, h, s))
+            ++p;
+        else
+            *p = *--end;
     }
+    ps.erase(ps.begin() + (end - ps.data()), ps.end());
 
     if (run_.emitting) {
         double dur = std::isfinite(duration) ? std::max(duration, kMinDuration) : kMinDuration;
@@ -250,12 +276,8 @@ void ParticleEmitter::emitOne(double remaining, const Step& s) {
 }
 
 bool ParticleEmitter::advanceParticle(Particle& p, float h, const Step& s) {
-    p.age += h;
-    if (!(p.age < p.lifetime)) return false;
-    p.velocity += s.gravity * h;
-    p.angle = std::remainder(p.angle + p.spin * h, 2 * glm::pi<float>());
-    Vec3 from = p.position;
-    p.position += p.velocity * h;
+    const Vec3 from = p.position;
+    if (!fly(p, h, s.gravity)) return false;
     if (s.physics) collide(p, from, s);
     return p.age < p.lifetime;
 }

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-/// The enabled cameras on active objects: a handful, so lookups need no scene walk.
+/// The enabled cameras on active objects: a handful, so lookups need no scene walk; the main
+/// camera found last, until a camera, the scene order or a tag changes.
 class CameraList : public Service {
   public:
     static CameraList& of(Engine& engine) {
@@ -18,13 +19,20 @@ class CameraList : public Service {
         if (c.membership_.list == this) return;
         c.membership_.list = this;
         cameras.push_back(&c);
+        main.known = false;
     }
     void remove(Camera& c) {
         if (c.membership_.list != this) return;
         std::erase(cameras, &c);
         c.membership_.list = nullptr;
+        main.known = false;
     }
     std::vector<Camera*> cameras;  // in the order they were enabled
+    struct {
+        bool known = false;
+        Camera* camera = nullptr;  // null: none
+        std::uint64_t structure = 0, tags = 0;
+    } main;
 };
 
 namespace {
@@ -165,12 +173,23 @@ Mat4 Camera::projectionMatrix() const {
     return glm::perspective(fov, aspect(), nearClipPlane, farClipPlane);
 }
 
-Ref<Camera> mainCamera(Engine& engine) {
+Camera* findMainCamera(Engine& engine) {
+    CameraList* list = engine.findService<CameraList>();
     Camera* best = nullptr;
-    std::vector<std::size_t> bestKey;
-    if (CameraList* list = engine.findService<CameraList>()) {
+    if (list && list->main.known && list->main.structure == engine.structureVersion() &&
+        list->main.tags == engine.tagVersion()) {
+        best = list->main.camera;
+    } else if (list) {
+        // A listed camera between its object's switch-off and its own disable is passed over
+        // now but may count again without the list changing: such an answer is not kept.
+        bool settled = true;
+        std::vector<std::size_t> bestKey;
         for (Camera* c : list->cameras) {
-            if (!c->isActiveAndEnabled() || c->gameObject().tag() != "MainCamera") continue;
+            if (!c->isActiveAndEnabled()) {
+                settled = false;
+                continue;
+            }
+            if (c->gameObject().tag() != "MainCamera") continue;
             if (!best) {
                 best = c;
                 continue;
@@ -182,7 +201,13 @@ Ref<Camera> mainCamera(Engine& engine) {
                 bestKey = std::move(key);
             }
         }
+        list->main = {settled, best, engine.structureVersion(), engine.tagVersion()};
     }
+    return best;
+}
+
+Ref<Camera> mainCamera(Engine& engine) {
+    Camera* best = findMainCamera(engine);
     if (!best)
         return Ref<Camera>::missing(
             "main camera (an enabled camera on an active object tagged \"MainCamera\")");

@@ -85,6 +85,8 @@ class Camera : public Component {
 /// The main camera: the first enabled camera, in scene order, whose object is active and tagged
 /// "MainCamera". Empty (naming what was looked for) when there is none.
 Ref<Camera> mainCamera(Engine& engine);
+/// The same camera, or null: for engine code that uses it within the call, with no handle made.
+Camera* findMainCamera(Engine& engine);
 
 /// Every enabled camera on an active object, in draw order: by depth, then scene order.
 std::vector<Ref<Camera>> allCameras(Engine& engine);

@@ -15,7 +15,7 @@ void ViewBottom::onAdvance(double) {
         placed_ = true;
         home_ = at.y;
     }
-    const Ref<Camera> camera = mainCamera(engine());
+    const Camera* camera = findMainCamera(engine());
     if (!camera || !camera->orthographic) return;
     const float edge = camera->gameObject().transform().position().y + camera->orthographicBox().z +
                        (std::isfinite(offset) ? offset : 0.0f);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/effects/camera_blur.hpp"
+#include "engine/effects/particle_emitter.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "engine/render_gl/gl_blur.hpp"
 #include "engine/render_gl/gl_frame_damage.hpp"
 #include "engine/render_gl/gl_glyph_atlas.hpp"
@@ -15,6 +17,7 @@
 #include "engine/render_gl/gl_ui_pass.hpp"
 #include "engine/render_gl/gl_warnings.hpp"
 #include "engine/render_gl/gl_world_pass.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
@@ -58,6 +61,7 @@ struct GlRenderer::Impl {
     // the blurred image is made again).
     void drawFrame(int w, int h, bool* remade);
     void resetState(int w, int h);
+    void prefetchImages();
 
     Engine& engine;
     GlWarnings warnings;
@@ -74,7 +78,20 @@ struct GlRenderer::Impl {
     GlFrameDamage damage;
     int glyphResets = 0;  // the atlas's resets when the kept frame was drawn
     std::vector<PixelRect> drawn;
+    std::uint64_t prefetched = ~std::uint64_t{0};  // the scene's structure version last looked at
 };
+
+// The images of every renderer, UI image and emitter are decoded side by side once the scene's
+// objects change (a load above all), rather than one after another as the passes meet them.
+void GlRenderer::Impl::prefetchImages() {
+    if (engine.structureVersion() == prefetched) return;
+    prefetched = engine.structureVersion();
+    std::vector<std::string_view> images;
+    for (const auto& r : engine.findComponents<SpriteRenderer>()) images.push_back(r->image);
+    for (const auto& i : engine.findComponents<Image>()) images.push_back(i->image());
+    for (const auto& p : engine.findComponents<ParticleEmitter>()) images.push_back(p->image);
+    textures.prefetch(images);
+}
 
 // The host may have drawn too: the state this renderer relies on is set at each frame.
 void GlRenderer::Impl::resetState(int w, int h) {
@@ -92,7 +109,9 @@ void GlRenderer::Impl::resetState(int w, int h) {
 }
 
 void GlRenderer::Impl::draw(int w, int h) {
+    textures.settle();  // what the last frame started and did not show (it binds textures)
     resetState(w, h);
+    prefetchImages();
     world.collect(engine);
     const Camera* main = mainCamera(engine).get();
     viewKnown = main && blurOf(main) && world.describeView(*main, view);

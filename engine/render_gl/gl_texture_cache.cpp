@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <vector>
 
 #include "engine/core/file_reader.hpp"
@@ -83,6 +84,89 @@ const GlTexture* GlTextureCache::normalMap(std::string_view path, const GlTextur
     return it->second.missing ? nullptr : &it->second;
 }
 
+GlTextureCache::Decoded GlTextureCache::decode(const FileReader& reader, const std::string& path,
+                                               const std::string& file, bool surface) {
+    Decoded d;
+    const std::string what = surface ? "normal map '" : "image '";
+    const std::string fallback = surface ? "; its sprites are lit flat" : "; it shows as magenta";
+    std::string encoded;
+    try {
+        encoded = reader.read(file, kMaxAssetFileBytes);
+    } catch (const FileReadError& e) {
+        d.failure = "renderer: " + what + path + "' cannot be read: " + e.what() + fallback;
+        return d;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels =
+        encoded.size() > static_cast<std::size_t>(INT_MAX)
+            ? nullptr
+            : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
+                                    static_cast<int>(encoded.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        d.failure = "renderer: " + what + path + "' cannot be read at " + file + " (" +
+                    (why ? why : "unknown error") + ")" + fallback;
+        return d;
+    }
+    d.pixels = {pixels, stbi_image_free};
+    d.width = w;
+    d.height = h;
+    // Rows bottom first, as atlas rectangles count them; colours premultiplied, so that linear
+    // filtering does not darken the edges of transparent shapes (a normal map's alpha is its
+    // shininess: kept as it is). Done in place, without a second copy of the sheet.
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(pixels + static_cast<std::size_t>(y) * row,
+                         pixels + static_cast<std::size_t>(y + 1) * row,
+                         pixels + static_cast<std::size_t>(h - 1 - y) * row);
+    if (surface) {
+        d.opaque = false;
+        return d;
+    }
+    const std::size_t bytes = row * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        unsigned a = pixels[i + 3];
+        d.opaque = d.opaque && a == 255;
+        pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
+        pixels[i + 1] = static_cast<std::uint8_t>((pixels[i + 1] * a + 127) / 255);
+        pixels[i + 2] = static_cast<std::uint8_t>((pixels[i + 2] * a + 127) / 255);
+    }
+    return d;
+}
+
+void GlTextureCache::prefetch(const std::vector<std::string_view>& images) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const FileReader& reader = fileReader(engine_);
+    for (std::string_view image : images) {
+        std::string_view path = image;
+        AtlasEntry* atlas = nullptr;
+        if (image.ends_with(".json")) {
+            atlas = &atlasEntry(image);
+            path = atlas->atlas.image;
+        }
+        if (path.empty() || !staysInside(path) || textures_.count(path) || decoding_.count(path))
+            continue;
+        std::string name(path);
+        std::string file = engine_.assetPath(path);
+        decoding_.emplace(
+            name, Decoding{std::async(std::launch::async,
+                                      [&reader, name, file] { return decode(reader, name, file, false); }),
+                           atlas});
+    }
+#else
+    (void)images;
+#endif
+}
+
+void GlTextureCache::settle() {
+    while (!decoding_.empty()) {
+        auto it = decoding_.begin();
+        const std::string path = it->first;
+        AtlasEntry* atlas = it->second.atlas;
+        texture(path, atlas);  // takes it off the list
+    }
+}
+
 GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas, bool surface) {
     GlTexture missing;
     missing.missing = true;
@@ -92,60 +176,36 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas, bool 
         warnings_.once("renderer: " + what + path + "' is outside the asset folder" + fallback);
         return missing;
     }
-    std::string file = engine_.assetPath(path);
-    int w = 0, h = 0, channels = 0;
-    std::string encoded;
-    try {
-        encoded = readFile(engine_, file);
-    } catch (const FileReadError& e) {
-        warnings_.once("renderer: " + what + path + "' cannot be read: " + e.what() + fallback);
+    Decoded d;
+    if (auto it = decoding_.find(path); it != decoding_.end()) {
+        std::future<Decoded> pending = std::move(it->second.decoded);
+        decoding_.erase(it);
+        d = pending.get();
+    } else {
+        d = decode(fileReader(engine_), path, engine_.assetPath(path), surface);
+    }
+    if (!d.pixels) {
+        warnings_.once(d.failure);
         return missing;
     }
-    stbi_uc* pixels =
-        encoded.size() > static_cast<std::size_t>(INT_MAX)
-            ? nullptr
-            : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
-                                    static_cast<int>(encoded.size()), &w, &h, &channels, 4);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        warnings_.once("renderer: " + what + path + "' cannot be read at " + file + " (" +
-                       (why ? why : "unknown error") + ")" + fallback);
-        return missing;
-    }
-    std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
+    const int w = d.width, h = d.height;
+    const stbi_uc* pixels = d.pixels.get();
     if (w > maxSize_ || h > maxSize_) {
         warnings_.once("renderer: " + what + path + "' is " + std::to_string(w) + "x" +
                        std::to_string(h) + " pixels, more than this device's " +
                        std::to_string(maxSize_) + fallback);
         return missing;
     }
-    // Rows bottom first, as atlas rectangles count them; colours premultiplied, so that linear
-    // filtering does not darken the edges of transparent shapes. Done in place, without a
-    // second copy of the sheet.
-    const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h / 2; ++y)
-        std::swap_ranges(pixels + static_cast<std::size_t>(y) * row,
-                         pixels + static_cast<std::size_t>(y + 1) * row,
-                         pixels + static_cast<std::size_t>(h - 1 - y) * row);
     if (atlas) {
         atlas->opaque.clear();
         for (const SpriteFrame& frame : atlas->atlas.sprites)
             atlas->opaque.push_back(opaqueRect(pixels, w, h, frame.rect));
     }
-    const std::size_t bytes = row * static_cast<std::size_t>(h);
-    bool opaque = !surface;
-    for (std::size_t i = 0; i < bytes && !surface; i += 4) {
-        unsigned a = pixels[i + 3];
-        opaque = opaque && a == 255;
-        pixels[i] = static_cast<std::uint8_t>((pixels[i] * a + 127) / 255);
-        pixels[i + 1] = static_cast<std::uint8_t>((pixels[i + 1] * a + 127) / 255);
-        pixels[i + 2] = static_cast<std::uint8_t>((pixels[i + 2] * a + 127) / 255);
-    }
     GlTexture t;
     t.name = makeClampedTexture();
     t.width = w;
     t.height = h;
-    t.opaque = opaque;
+    t.opaque = d.opaque;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() == GL_OUT_OF_MEMORY) {

@@ -1,6 +1,7 @@
 // Images and sprite atlases for the renderer, each file read and uploaded once.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/file_reader.hpp"
 #include "engine/math/math.hpp"
 #include "engine/render/sprite_atlas.hpp"
 #include "engine/render_gl/gl_objects.hpp"
@@ -63,7 +65,28 @@ class GlTextureCache {
     /// false, silently, when `image` is empty or its atlas could not be read (already reported).
     bool resolve(std::string_view image, std::string_view name, GlSprite& out);
 
+    /// Starts reading and decoding the images (files, or atlases' images) not loaded yet, each on
+    /// a thread of its own, so that a frame that meets several waits for the slowest only rather
+    /// than for all in turn. Where threads are not to be had, they load when first drawn.
+    void prefetch(const std::vector<std::string_view>& images);
+    /// Uploads what prefetch decoded and no pass has asked for yet (a sprite out of view, a flash
+    /// not yet fired), so that no decoded image waits in memory beyond the frame.
+    void settle();
+
   private:
+    // An image file read and decoded, rows bottom first and colours premultiplied, ready to upload;
+    // no pixels and the reason when it could not be.
+    struct Decoded {
+        std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, nullptr};
+        int width = 0;
+        int height = 0;
+        bool opaque = true;
+        std::string failure;
+    };
+    // `surface`: a normal map, whose colours are not premultiplied (its alpha is shininess).
+    static Decoded decode(const FileReader& reader, const std::string& path,
+                          const std::string& file, bool surface);
+
     // An atlas and, once its image is loaded through it, which of its sprites are opaque.
     struct AtlasEntry {
         SpriteAtlas atlas;
@@ -84,6 +107,11 @@ class GlTextureCache {
     std::map<std::string, GlTexture, std::less<>> textures_;
     std::map<std::string, GlTexture, std::less<>> normalMaps_;
     std::map<std::string, AtlasEntry, std::less<>> atlases_;
+    struct Decoding {
+        std::future<Decoded> decoded;
+        AtlasEntry* atlas;  // the atlas whose image it is, or null
+    };
+    std::map<std::string, Decoding, std::less<>> decoding_;
 };
 
 }  // namespace engine

@@ -11,14 +11,14 @@ namespace engine {
 
 namespace {
 
-// `pointer` followed by the reference token of `key`.
-std::string childPointer(const std::string& pointer, std::string_view key) {
-    std::string shown = shortName(key);
-    std::string out;
-    out.reserve(pointer.size() + 1 + shown.size());
-    out += pointer;
+// Appends "/" and the reference token of `key`.
+void appendKey(std::string& out, std::string_view key) {
+    const std::string shown = shortName(key);
     out += '/';
-    if (shown.find_first_of("~/") == std::string::npos) return out += shown;
+    if (shown.find_first_of("~/") == std::string::npos) {
+        out += shown;
+        return;
+    }
     for (char c : shown) {
         if (c == '~')
             out += "~0";
@@ -27,7 +27,6 @@ std::string childPointer(const std::string& pointer, std::string_view key) {
         else
             out += c;
     }
-    return out;
 }
 
 }  // namespace
@@ -246,9 +245,24 @@ JsonNode& JsonNode::operator=(const JsonNode& other) {
 }
 
 std::string JsonNode::pointer() const {
-    if (!parent_) return pointer_;
-    if (keyed_) return childPointer(parent_->pointer(), key_);
-    return parent_->pointer() + "/" + std::to_string(index_);
+    std::string out;
+    appendPointer(out);
+    return out;
+}
+
+// Spelled into one string from the top down: no string for each level on the way.
+void JsonNode::appendPointer(std::string& out) const {
+    if (!parent_) {
+        out += pointer_;
+        return;
+    }
+    parent_->appendPointer(out);
+    if (keyed_) {
+        appendKey(out, key_);
+    } else {
+        out += '/';
+        out += std::to_string(index_);
+    }
 }
 
 std::string JsonNode::where() const {

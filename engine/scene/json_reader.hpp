@@ -98,6 +98,7 @@ class JsonNode {
         : value_(&value), file_(parent.file_), parent_(&parent), index_(index) {}
     // Spelled out only for a refusal: most values read never need it.
     std::string pointer() const;
+    void appendPointer(std::string& out) const;
 
     const nlohmann::json* value_;
     const std::string* file_;

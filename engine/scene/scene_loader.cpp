@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "engine/core/file_reader.hpp"
 
@@ -12,24 +11,74 @@ using nlohmann::json;
 
 namespace {
 
+std::string objectPointer(std::size_t index) {
+    return "/objects/" + std::to_string(index);
+}
+
 std::string scenesFolderOf(const std::string& file) {
     std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
+
+/// The scene files an engine has built, parsed: building one again from the same text (the menu,
+/// each time a gun scene goes back to it) reads no text. Files up to kMaxBytes are kept, and
+/// kMaxTotalBytes of them together; past that the kept ones are let go.
+class ParsedScenes {
+  public:
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxTotalBytes = std::size_t{8} << 20;
+
+    static bool keeps(std::string_view text) { return text.size() <= kMaxBytes; }
+    /// The objects of `file` when it was kept with this very text, else null.
+    const std::vector<json>* find(const std::string& file, std::string_view text) const {
+        auto it = files_.find(file);
+        return it != files_.end() && it->second.text == text ? &it->second.objects : nullptr;
+    }
+    void keep(const std::string& file, std::string_view text, std::vector<json> objects) {
+        if (auto it = files_.find(file); it != files_.end()) {
+            bytes_ -= it->second.text.size();
+            files_.erase(it);
+        }
+        if (bytes_ + text.size() > kMaxTotalBytes) {
+            files_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += text.size();
+        files_[file] = {std::string(text), std::move(objects)};
+    }
+
+  private:
+    struct Parsed {
+        std::string text;
+        std::vector<json> objects;
+    };
+    std::map<std::string, Parsed, std::less<>> files_;
+    std::size_t bytes_ = 0;
+};
 
 class Builder : public FieldContext {
   public:
     Builder(Engine& engine, const Registry& registry) : engine_(engine), registry_(registry) {}
 
     std::vector<std::unique_ptr<GameObject>> build(std::string_view text, const std::string& file,
-                                                   const std::string& templates) {
+                                                   const std::string& templates,
+                                                   ParsedScenes* parsed = nullptr) {
         file_ = file;
         scenesFolder_ = templates.empty() ? scenesFolderOf(file)
                                           : (templates.back() == '/' ? templates : templates + "/");
-        // Object by object as the text is read: a large scene never stands whole in memory.
         std::vector<std::unique_ptr<GameObject>> roots;
+        if (const std::vector<json>* known = parsed ? parsed->find(file, text) : nullptr) {
+            for (std::size_t i = 0; i < known->size(); ++i)
+                roots.push_back(buildObject(JsonNode((*known)[i], file, objectPointer(i))));
+            resolve(roots);
+            return roots;
+        }
+        // Object by object as the text is read: a large scene never stands whole in memory.
+        const bool keep = parsed && ParsedScenes::keeps(text);
+        std::vector<json> read;
         bool whole = streamJsonArray(text, file, "objects", [&](json& element, std::size_t i) {
-            roots.push_back(buildObject(JsonNode(element, file, "/objects/" + std::to_string(i))));
+            roots.push_back(buildObject(JsonNode(element, file, objectPointer(i))));
+            if (keep) read.push_back(std::move(element));
         });
         if (!whole) {
             // Not the usual shape: read whole, for the refusal that names what is wrong.
@@ -50,6 +99,7 @@ class Builder : public FieldContext {
                 roots.push_back(buildObject(objects.at(i)));
         }
         resolve(roots);
+        if (keep && whole) parsed->keep(file, text, std::move(read));
         return roots;
     }
 
@@ -114,7 +164,11 @@ class Builder : public FieldContext {
     }
 
     // Keys every object entry may carry; `own` lists the others the entry kind allows.
-    void applyCommon(GameObject& object, const JsonNode& n, std::set<std::string> own) {
+    void applyCommon(GameObject& object, const JsonNode& n,
+                     std::initializer_list<std::string_view> own) {
+        auto isOwn = [&](std::string_view key) {
+            return std::find(own.begin(), own.end(), key) != own.end();
+        };
         for (auto it = n.json().begin(); it != n.json().end(); ++it) {
             const std::string& key = it.key();
             JsonNode at = n.at(key);
@@ -130,9 +184,9 @@ class Builder : public FieldContext {
                 object.transform().setLocalRotation(read<Quat>(at));
             else if (key == "scale")
                 object.transform().setLocalScale(read<Vec3>(at));
-            else if (key == "name" && own.count(key) == 0)
+            else if (key == "name" && !isOwn(key))
                 object.setName(read<std::string>(at));
-            else if (own.count(key) == 0)
+            else if (!isOwn(key))
                 at.fail("unknown key of an object");
         }
     }
@@ -368,8 +422,11 @@ std::vector<std::unique_ptr<GameObject>> buildScene(Engine& engine, const Regist
 
 void installSceneLoader(Engine& engine, std::string templateFolder) {
     engine.setSceneBuilder(
-        [folder = std::move(templateFolder)](Engine& e, const std::string& file) {
-            return buildScene(e, e.service<Registry>(), file, folder);
+        [folder = std::move(templateFolder), parsed = std::make_shared<ParsedScenes>()](
+            Engine& e, const std::string& file) {
+            const std::string text = readTextFile(e, file, e.assetPath(file));
+            Builder builder(e, e.service<Registry>());
+            return builder.build(text, file, folder, parsed.get());
         });
 }
 

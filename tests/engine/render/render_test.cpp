@@ -273,7 +273,7 @@ TEST_F(Render, MainCameraIsTheFirstEnabledTaggedCameraInSceneOrder) {
 
     Camera& a = camera("a", Vec3(0), false);
     Camera& b = camera("b", Vec3(0), false);
-    camera("untagged", Vec3(0), false, "Untagged");
+    Camera& untagged = camera("untagged", Vec3(0), false, "Untagged");
     GameObject& holder = e.createObject("holder");
     holder.setTag("MainCamera");
     holder.setActive(false);
@@ -292,6 +292,15 @@ TEST_F(Render, MainCameraIsTheFirstEnabledTaggedCameraInSceneOrder) {
         {"the second untagged", [&] { b.gameObject().setTag("Player"); }, nullptr},
         {"a camera on an object made active", [&] { holder.setActive(true); },
          holder.getComponent<Camera>().get()},
+        {"an earlier camera tagged", [&] { untagged.gameObject().setTag("MainCamera"); },
+         &untagged},
+        {"an earlier camera untagged again", [&] { untagged.gameObject().setTag("Untagged"); },
+         holder.getComponent<Camera>().get()},
+        {"the earlier camera tagged again", [&] { untagged.gameObject().setTag("MainCamera"); },
+         &untagged},
+        {"the earlier camera moved under the later one's object",
+         [&] { untagged.gameObject().setParent(&holder); }, holder.getComponent<Camera>().get()},
+        {"the later one destroyed", [&] { e.destroy(*holder.getComponent<Camera>()); }, &untagged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,12 +309,14 @@ TEST_F(Render, MainCameraIsTheFirstEnabledTaggedCameraInSceneOrder) {
     }
 
     // Draw order: by depth, then scene order.
-    holder.getComponent<Camera>()->depth = -1;
+    e.frame(0.02);
+    holder.addComponent<Camera>();
+    untagged.depth = -1;
     auto all = allCameras(e);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0]->gameObject().name(), "holder");
+    EXPECT_EQ(all[0]->gameObject().name(), "untagged");
     EXPECT_EQ(all[1]->gameObject().name(), "b");
-    EXPECT_EQ(all[2]->gameObject().name(), "untagged");
+    EXPECT_EQ(all[2]->gameObject().name(), "holder");
 }
 
 TEST_F(Render, RenderersAndCamerasTraceTheirSwitches) {

@@ -306,6 +306,48 @@ TEST_F(SceneFiles, RefusedFileLeavesNothingRunning) {
     EXPECT_TRUE(e.findComponents<Sample>().empty());
 }
 
+// A file loaded again is built from what its first load read while its text stays the same: the
+// objects are new, their references point at the new ones, and a changed or broken file is read
+// afresh.
+TEST_F(SceneFiles, LoadedAgainAsItNowReads) {
+    write("scenes/templates/part.json", R"({"name": "part", "children": [{"name": "inner"}]})");
+    auto scene = [](const std::string& label) {
+        return R"({"objects": [{"name": "gun", "components": [{"type": "Sample Thing", "label": ")" +
+               label + R"(", "target": "holder/part/inner"}]},
+            {"name": "holder", "children": [{"template": "templates/part.json"}]}]})";
+    };
+    write("scenes/main.json", scene("one"));
+    struct Case {
+        const char* what;
+        std::string text;  // empty: the file as it is
+        std::string label;
+    };
+    const Case cases[] = {
+        {"first load", "", "one"},
+        {"the same text again", "", "one"},
+        {"changed, same length", scene("two"), "two"},
+        {"the changed text again", "", "two"},
+        {"broken", R"({"objects": [{"name": "gun", )", ""},
+        {"mended", scene("one"), "one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.text.empty()) write("scenes/main.json", c.text);
+        e.loadSceneFile("scenes/main.json");
+        step(e);
+        if (c.label.empty()) {
+            EXPECT_NE(e.sceneError().find("scenes/main.json: /: not valid JSON"), std::string::npos)
+                << e.sceneError();
+            continue;
+        }
+        ASSERT_EQ(e.sceneError(), "");
+        Ref<Sample> s = e.find("gun")->getComponent<Sample>();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->label, c.label);
+        EXPECT_EQ(s->target.get(), e.find("holder/part/inner").get());
+    }
+}
+
 TEST_F(SceneFiles, TemplateIncludingItselfIsRefused) {
     write("scenes/templates/loop.json", R"({"template": "templates/loop.json"})");
     write("scenes/main.json", R"({"objects": [{"template": "templates/loop.json"}]})");
