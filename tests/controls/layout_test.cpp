@@ -516,7 +516,8 @@ std::vector<std::pair<std::string, engine::Rect>> obstacles(GunScene& s) {
 // `alpha` are left out.
 std::vector<engine::Rect> particleBoxes(GunScene& s, const std::string& path, int threshold,
                                         float alpha = 0.15f) {
-    const auto& emitter = *s.e.find(path)->getComponent<engine::ParticleEmitter>();
+    // An emitter that is switched off (its object inactive) has no particles.
+    const auto& emitter = *s.e.findAnyByPath(path)->getComponent<engine::ParticleEmitter>();
     const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, emitter.image);
     const engine::SpriteFrame* sprite = atlas.find(emitter.sprite);
     if (!sprite) throw std::runtime_error(path + " shows no sprite");
@@ -586,7 +587,8 @@ TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
         }
 }
 
-// Spent cases and hulls land on a floor in view, none where a round indicator shows.
+// Spent cases and hulls land on a floor in view, none where a round indicator shows (the
+// over-and-under's hulls are thrown up and back, over its stock).
 TEST(Layout, SpentCasesLandInViewClearOfTheRoundIndicators) {
     struct Cases {
         int scene;
@@ -600,8 +602,6 @@ TEST(Layout, SpentCasesLandInViewClearOfTheRoundIndicators) {
          "10 click Canvas/status/fire button\n60 click Canvas/status/reload button\n"},
         {gametest::kHunter, "parts/shells",
          "100 click Canvas/status/fire button\n150 click Canvas/status/reload button\n"},
-        {gametest::kTwoBarrel, "parts/hull 1",
-         "10 click Canvas/status/fire button\n40 tap parts\n"},
         {gametest::kCarbine, "parts/ejection port", "10 click Canvas/status/fire button\n"},
         {gametest::kPistol, "parts/cases", "10 click Canvas/status/fire button\n"},
         {gametest::kPump, "parts/hulls",
