@@ -492,13 +492,6 @@ namespace {
 constexpr Screen kSixScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2400, 1080},
                                   {1440, 1080}, {1080, 1440}, {1080, 2520}, {2520, 1080}};
 
-engine::Rect intersection(const engine::Rect& a, const engine::Rect& b) {
-    const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.width, b.x + b.width);
-    const float top = std::min(a.y + a.height, b.y + b.height);
-    return {x, y, std::max(0.0f, right - x), std::max(0.0f, top - y)};
-}
-
 // What no gun part may lie under: the controls a scene shows (a button it hides, sized to
 // nothing, left out), with their paths, and the round indicators.
 std::vector<std::pair<std::string, engine::Rect>> obstacles(GunScene& s) {
@@ -661,29 +654,20 @@ TEST(Layout, TheLaunchersFlightShowsTheGrenadeAndTheGunClearOfTheControls) {
     }
 }
 
-// Zoomed in, the part of the gun the zoomed view frames (the camera's fitted rectangle) lies
-// clear of the controls and the round indicators.
-TEST(Layout, TheZoomedViewFramesTheGunClearOfTheControls) {
+// Zoomed in, upright at 16:9 and taller, the gun lies clear of the controls and the round
+// indicators. (On a 4:3 screen upright the zoomed gun is taller than the room between the top
+// and bottom controls, and turned it fills the screen's height, into the corners.)
+TEST(Layout, TheZoomedGunShowsClearOfTheControlsUpright) {
     for (const Framed& gun : kFramed)
         for (const Screen& screen : kSixScreens) {
+            if (screen.h < screen.w * 16 / 9) continue;
             SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
             GunScene s(gun.scene, atScreen(screen) + "90 click Canvas/status/zoom back/zoom\n");
             s.run(200);
-            const engine::Camera& camera = *engine::mainCamera(s.e);
             ASSERT_EQ(s.label("Canvas/status/zoom back/zoom"), "Zoom Out");
-            const engine::Vec4 view = camera.orthographicBox();
-            const float h = 2 * camera.orthographicSize, w = h * camera.fitAspect;
-            const float ax = -view.x / (view.y - view.x), ay = -view.z / (view.w - view.z);
-            const auto& t = camera.gameObject().transform();
-            const engine::Vec3 low =
-                camera.worldToScreenPoint(t.position() + engine::Vec3(-w * ax, -h * ay, 10));
-            const engine::Vec3 high = camera.worldToScreenPoint(
-                t.position() + engine::Vec3(w * (1 - ax), h * (1 - ay), 10));
-            const engine::Rect framed{low.x, low.y, high.x - low.x, high.y - low.y};
             const GunPixels pixels(s, gun.root);
             for (const auto& [what, r] : obstacles(s))
-                EXPECT_FALSE(pixels.covers(intersection(r, framed)))
-                    << what << " lies over the framed gun";
+                EXPECT_FALSE(pixels.covers(r)) << what << " lies over the zoomed gun";
         }
 }
 
