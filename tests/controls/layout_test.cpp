@@ -654,13 +654,24 @@ TEST(Layout, TheLaunchersFlightShowsTheGrenadeAndTheGunClearOfTheControls) {
     }
 }
 
-// Zoomed in, upright at 16:9 and taller, the gun lies clear of the controls and the round
-// indicators. (On a 4:3 screen upright the zoomed gun is taller than the room between the top
-// and bottom controls, and turned it fills the screen's height, into the corners.)
-TEST(Layout, TheZoomedGunShowsClearOfTheControlsUpright) {
-    for (const Framed& gun : kFramed)
+// Zoomed in, the gun lies clear of the controls and the round indicators: the long guns on
+// every screen, the revolvers and the pistol upright from 16:9 on. (Those are taller than the
+// room between the top and bottom controls on a 4:3 screen upright, and turned they fill the
+// screen's height, into the corners.)
+TEST(Layout, TheZoomedGunShowsClearOfTheControls) {
+    struct Zoomed {
+        int scene;
+        const char* root;
+        bool everyScreen;  ///< else upright from 16:9 on
+    };
+    const Zoomed guns[] = {
+        {gametest::kRevolver, "parts", false},       {gametest::kSnub, "parts", false},
+        {gametest::kLauncher, "launcher gun", true}, {gametest::kTwoBarrel, "parts", true},
+        {gametest::kCarbine, "parts", true},         {gametest::kHunter, "parts", false},
+        {gametest::kPistol, "parts", false},         {gametest::kPump, "parts", true}};
+    for (const Zoomed& gun : guns)
         for (const Screen& screen : kSixScreens) {
-            if (screen.h < screen.w * 16 / 9) continue;
+            if (!gun.everyScreen && screen.h < screen.w * 16 / 9) continue;
             SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
             GunScene s(gun.scene, atScreen(screen) + "90 click Canvas/status/zoom back/zoom\n");
             s.run(200);
