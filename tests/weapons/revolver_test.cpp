@@ -215,6 +215,21 @@ TEST(Revolver, HammerMovementEndingWhileTheMenuIsOpenKeepsTheBlock) {
     EXPECT_TRUE(s.shots().empty());
 }
 
+TEST(Revolver, TheHammerDoesNotCockUnderTheOpenOptionsNorTwiceWhileMoving) {
+    // Turned, the options panel leaves the hammer uncovered: touched at 40 with the options open,
+    // and after they close at 80 and again at 84, while it still turns.
+    GunScene s(kRevolver,
+               "1 screen 2400 1080\n20 click Canvas/options\n40 tap tag:rep\n"
+               "60 click Canvas/options\n80 tap tag:rep\n84 tap tag:rep\n");
+    s.run(70);
+    EXPECT_TRUE(s.frames("sound", kCock).empty()) << "no cocking under the open options";
+    EXPECT_FALSE(Prebacaj::hammerReady);
+    s.run(40);
+    EXPECT_EQ(s.frames("sound", kCock), Frames{80}) << "one cocking for two touches";
+    EXPECT_TRUE(Prebacaj::hammerReady);
+    EXPECT_NEAR(s.e.findWithTag("rep")->transform().eulerAngles().z, 35, 0.01);
+}
+
 TEST(Revolver, ShakeFiresOnlyWhenItsOptionIsOn) {
     GunScene s(kRevolver,
                "30 accel 0 3 0\n31 accel 0 -1 0\n"

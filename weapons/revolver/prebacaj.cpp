@@ -82,6 +82,7 @@ void Prebacaj::onDisable() {
     // Deactivation ended the shot's routine: no reload may wait for it any more.
     shotUnderWay = false;
     reloadAsked = false;
+    hammerMoving = false;
 }
 
 void Prebacaj::onDestroy() {
@@ -124,20 +125,27 @@ Routine Prebacaj::HammerAttackAndRotate(bool attack) {
         hammerCockSound->play();
         lrc1_bure->play("lrcbure1", 0, 0.0f);
         isOptions = true;
+        hammerMoving = true;
         co_await startRoutine(turnOnGun(*hammer, engine::identityQuat(), HammerEndRot, 0.2f));
+        hammerMoving = false;
         hammerReady = true;
         isOptions = blockAfterMovement();
     }
     if (!attack) co_return;
     hammerAttackSound->play();
     isOptions = true;
+    hammerMoving = true;
     co_await startRoutine(turnOnGun(*hammer, HammerEndRot, engine::identityQuat(), 0.07f));
+    hammerMoving = false;
     counter = 0;
     hammerReady = false;
     isOptions = blockAfterMovement();
 }
 
 void Prebacaj::CookHammer() {
+    // Not under the open options, and not again while the hammer already turns (a second
+    // routine would cock it twice over, its sound twice).
+    if (menuOpen || hammerMoving) return;
     startRoutine(HammerAttackAndRotate(false));
 }
 

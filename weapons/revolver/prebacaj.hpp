@@ -105,6 +105,7 @@ class Prebacaj : public engine::ScriptComponent {
     /// A shot passed the gate and waits for the hammer: a reload asked for now waits for it.
     bool shotUnderWay = false;
     bool reloadAsked = false;
+    bool hammerMoving = false;  // a cocking or a fall under way
     engine::Ref<engine::AudioSource> hammerCockSound;
     engine::Ref<engine::AudioSource> fireSound;
     engine::Ref<engine::ParticleEmitter> smokeParticle;
