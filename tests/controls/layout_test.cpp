@@ -655,9 +655,9 @@ TEST(Layout, TheLaunchersFlightShowsTheGrenadeAndTheGunClearOfTheControls) {
 }
 
 // Zoomed in, the gun lies clear of the controls and the round indicators: the long guns on
-// every screen, the revolvers and the pistol upright from 16:9 on. (Those are taller than the
-// room between the top and bottom controls on a 4:3 screen upright, and turned they fill the
-// screen's height, into the corners.)
+// every screen, the revolvers, the hunting revolver and the pistol upright from 16:9 on. (Those
+// are taller than the room between the top and bottom controls on a 4:3 screen upright, and
+// turned they fill the screen's height, into the corners.)
 TEST(Layout, TheZoomedGunShowsClearOfTheControls) {
     struct Zoomed {
         int scene;
