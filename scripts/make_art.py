@@ -13,10 +13,18 @@ sprite with its top left at the origin. The visible part of a source file is onl
 view for editing; the sheets take nothing but the groups.
 
 Each sprite is drawn 2 px beyond its rect on the sheet (into the gap between sprites), so that
-filtering at a sprite's edge samples the drawing's own continuation instead of empty sheet.
+filtering at a sprite's edge samples the drawing's own continuation instead of empty sheet. A
+sheet drawn smaller than its pixels (the long guns' at rest) is mipmapped by the renderer: it is
+laid out on a sheet whose sides are powers of two (what GL ES 2 and WebGL 1 mipmap) with 8 px of
+bleed, gap and margin, so that the smaller levels of one sprite take little of its neighbours.
 
     python3 scripts/make_art.py                    # rebuild every atlas
     python3 scripts/make_art.py --preview /tmp/x   # also compose previews from the built sheets
+
+The gun sheets get a normal map beside them (<atlas>_normals.png, named by the atlas's "normals"):
+the shape of each part's surface, made by scripts/art/normals.py from the part's drawing, its hint
+in SURFACES below and its optional companion groups in the source, NAME.height (greys as height,
+black a recess, white raised) and NAME.shine (greys as shininess).
 """
 import argparse
 import base64
@@ -28,6 +36,33 @@ import xml.etree.ElementTree as ET
 import zlib
 from pathlib import Path
 
+
+def numpy_python():
+    """The normal maps need numpy (Debian's python3-numpy). Where the Python running this lacks it
+    (another Python earlier on PATH), the script runs again under the next python3 on PATH that
+    has it."""
+    try:
+        import numpy  # noqa: F401
+        return
+    except ImportError:
+        pass
+    import os
+    here = os.path.realpath(sys.executable)
+    for folder in os.environ.get("PATH", "").split(os.pathsep):
+        candidate = os.path.join(folder, "python3")
+        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) == here:
+            continue
+        if subprocess.run([candidate, "-c", "import numpy"], capture_output=True).returncode == 0:
+            os.execv(candidate, [candidate] + sys.argv)
+    raise SystemExit("make_art: numpy not found for any python3 on PATH; run scripts/setup (python3-numpy)")
+
+
+numpy_python()
+import numpy as np  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parent / "art"))
+from normals import FLAT, Hint, read_png, shade, sprite_surface, write_png  # noqa: E402
+
 ROOT = Path(__file__).resolve().parent.parent
 ART = ROOT / "game" / "assets" / "art"
 SRC = ART / "src"
@@ -37,23 +72,29 @@ XLINK_NS = "http://www.w3.org/1999/xlink"
 ET.register_namespace("", SVG_NS)
 ET.register_namespace("xlink", XLINK_NS)
 
-BLEED = 2  # px drawn beyond each rect
-GAP = 2  # px of nothing between two sprites' bleeds
-MARGIN = 2  # px of nothing between the bleed and the sheet's edge
+# px drawn beyond each rect, and as much of nothing between two sprites' bleeds and between a
+# bleed and the sheet's edge
+BLEED = 2
+MIP_BLEED = 8  # the same on a mipmapped sheet
+MAX_SIDE = 4096  # px: no sheet is larger either way (what phones' GPUs take)
 
 
 class Sprite:
     """A sprite of `size` (source units) whose pivot (fractions) sits at `at` in the source.
 
     `density` below 1 rasterises it with fewer pixels than its atlas's density gives: only for
-    the UI, whose images are drawn at their layout's size whatever the sprite's pixels."""
+    images drawn at their layout's size whatever the sprite's pixels (the UI's, and the guns'
+    menu pictures, which the menu's sheet is cut from). A `plain` sprite is drawn without the
+    source's fine detail (its elements of class "detail": wood grain, stippling, bevel lines,
+    screws), too fine to show at a menu picture's size, where it would only make the sheet larger."""
 
-    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0), density=1.0):
+    def __init__(self, name, size, pivot=(0.5, 0.5), at=(0.0, 0.0), density=1.0, plain=False):
         self.name = name
         self.size = size
         self.pivot = pivot
         self.at = at
         self.density = density
+        self.plain = plain
 
     def source_box(self, y_up):
         """The sprite's rectangle in the source's SVG user space: x, y (top), width, height."""
@@ -66,12 +107,25 @@ class Sprite:
 
 
 class Atlas:
-    def __init__(self, name, ppu, sprites, y_up=True, source=None):
+    def __init__(self, name, ppu, sprites, y_up=True, source=None, mipmapped=False):
         self.name = name
         self.ppu = ppu
         self.sprites = sprites
         self.y_up = y_up
         self.source = source or name  # the SVG in src/ holding the sprites' groups
+        self.mipmapped = mipmapped  # a power-of-two sheet with wide bleeds (module docstring)
+
+    @property
+    def bleed(self):
+        return MIP_BLEED if self.mipmapped else BLEED
+
+
+MENU_PPU = 200  # px a unit of the guns' pictures in the menu
+
+
+def menu_picture(ppu):
+    """The gun's picture for the menu, on a sheet of `ppu` px a unit: drawn at MENU_PPU."""
+    return Sprite("icon", (1.8, 0.9), density=MENU_PPU / ppu, plain=True)
 
 
 def frame_pivot(height, below):
@@ -84,10 +138,14 @@ def frame_pivot(height, below):
 # than 1.25 and 1.2) so that the trigger guard can enclose the trigger, and the revolver's barrel
 # is 0.52 high rather than 0.34, reaching higher, so that it can be as thick as a real one and
 # carry a rib, its bore still on y 0.30 where the muzzle flash comes out.
-# The two revolvers' parts are rasterised at 400 px a unit, the other guns' at 200: the revolvers'
-# sheets are theirs alone, and their zoomed views show a unit at 630 (six-shot) to 760 (snub) px on
-# a 2400x1080 screen. The other guns' sheets stay at 200: the menu's pictures are cut from them at
-# their own pixels, so a denser sheet would grow what the menu loads.
+# The two revolvers' parts are rasterised at 400 px a unit: their zoomed views show a unit at 630
+# (six-shot) to 760 (snub) px on a 2400x1080 screen. The other guns' parts are rasterised at about
+# the size their zoomed views show them on a 2400x1080 screen (the densest of the phones' zoomed
+# views but the widest): 600 to 700 px a unit, so that a texel is drawn at most 1.2 px wide (1.24
+# for the hunting revolver, whose parts would not fit a 2048 px sheet any denser;
+# `TheZoomedGunsShowTheirArtSharp` in tests/controls prints the figures). At rest they show a unit
+# at 135 to 420 px, so their sheets are mipmapped. Their menu pictures keep 200 px a unit: the
+# menu's sheet is cut from these at the pictures' own pixels, and what the menu loads must not grow.
 ATLASES = [
     Atlas("revolver", 400, [
         Sprite("rev_frame", (2.8, 1.625), frame_pivot(1.625, 1.0)),
@@ -129,26 +187,32 @@ ATLASES = [
         Sprite("round", (0.20, 0.55)),
     ]),
     # The guns of the other weapons and gadgets, each on its own sheet with its menu icon.
-    Atlas("launcher", 200, [
+    Atlas("launcher", 600, [
         Sprite("gl_receiver", (2.24, 1.3), (1.62 / 2.24, 0.6)),
         Sprite("gl_barrel", (2.4, 0.6), (0.0, 0.5)),
         Sprite("gl_trigger", (0.2, 0.35), (0.5, 1.0)),
         Sprite("gl_grenade", (0.62, 0.32)),
         Sprite("gl_tray", (1.34, 0.56)),
-        Sprite("gl_fireball", (1.0, 1.0)),
-        Sprite("gl_smoke", (1.0, 1.0)),
-        Sprite("gl_spark", (0.16, 0.16)),
         Sprite("gl_hint", (0.68, 0.26)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("two_barrel", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    # The launcher's explosion and the puff of its shot: soft, shown at up to 2.5 units across
+    # while the camera looks up, so 250 px a unit serves.
+    Atlas("launcher_fx", 250, [
+        Sprite("gl_fire_0", (1.0, 1.0)),
+        Sprite("gl_fire_1", (1.0, 1.0)),
+        Sprite("gl_smoke", (1.0, 1.0)),
+        Sprite("gl_glow", (1.0, 1.0)),
+        Sprite("gl_spark", (0.16, 0.16)),
+    ], source="launcher"),
+    Atlas("two_barrel", 600, [
         Sprite("tb_stock", (2.8, 0.9), (2.4 / 2.8, 0.6 / 0.9)),
         Sprite("tb_barrels", (3.08, 0.72), (0.58 / 3.08, 0.36 / 0.72)),
         Sprite("tb_hull", (0.72, 0.2), (0.14 / 0.72, 0.5)),
         Sprite("tb_crimp", (0.1, 0.17)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("carbine", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("carbine", 600, [
         Sprite("cb_stock", (2.3, 0.7), (2.28 / 2.3, 0.58 / 0.7)),
         Sprite("cb_receiver", (1.14, 0.4), (0.52 / 1.14, 0.22 / 0.4)),
         Sprite("cb_barrel", (2.84, 0.38), (0.02 / 2.84, 0.24 / 0.38)),
@@ -159,9 +223,9 @@ ATLASES = [
         Sprite("cb_light", (0.62, 0.24), (0.32 / 0.62, 0.12 / 0.24)),
         Sprite("cb_beam", (2.4, 1.2), (0.0, 0.5)),
         Sprite("cb_led", (0.1, 0.1)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("hunter", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("hunter", 600, [
         Sprite("hr_frame", (1.5, 1.04), (0.82 / 1.5, 0.68 / 1.04)),
         Sprite("hr_barrel", (2.34, 0.56), (0.02 / 2.34, 0.28 / 0.56)),
         Sprite("hr_grip", (0.8, 1.36), (0.54 / 0.8, 1.04 / 1.36)),
@@ -174,11 +238,11 @@ ATLASES = [
         Sprite("hr_latch", (0.16, 0.16)),
         Sprite("hr_face", (0.32, 0.70)),
         Sprite("hr_head", (0.10, 0.20)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
+        menu_picture(600),
+    ], mipmapped=True),
     # The self-loading pistol and the pump-action shotgun: every part centred on its place in the
     # frame's space (the hammer and triggers on their pins).
-    Atlas("pistol", 200, [
+    Atlas("pistol", 600, [
         Sprite("pt_frame", (2.76, 1.72), (0.5, 0.5), (-0.02, -0.76)),
         Sprite("pt_slide", (2.62, 0.46), (0.5, 0.5), (0.15, 0.23)),
         Sprite("pt_barrel", (1.9, 0.26), (0.5, 0.5), (0.47, 0.21)),
@@ -186,9 +250,9 @@ ATLASES = [
         Sprite("pt_trigger", (0.14, 0.3), (0.06 / 0.14, 0.28 / 0.3), (-0.02, -0.2)),
         Sprite("pt_magazine", (0.66, 1.46), (0.5, 0.5), (-0.97, -0.93)),
         Sprite("pt_case", (0.22, 0.12)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
-    Atlas("pump", 200, [
+        menu_picture(600),
+    ], mipmapped=True),
+    Atlas("pump", 700, [
         Sprite("sg_stock", (2.2, 0.94), (0.5, 0.5), (-1.54, -0.29)),
         Sprite("sg_receiver", (1.3, 0.77), (0.5, 0.5), (0.13, -0.165)),
         Sprite("sg_trigger", (0.13, 0.28), (0.06 / 0.13, 0.26 / 0.28), (-0.12, -0.22)),
@@ -196,8 +260,8 @@ ATLASES = [
         Sprite("sg_tube", (2.38, 0.24), (0.5, 0.5), (1.87, -0.08)),
         Sprite("sg_pump", (1.08, 0.32), (0.5, 0.5), (1.4, -0.1)),
         Sprite("sg_shell", (0.54, 0.18)),
-        Sprite("icon", (1.8, 0.9)),
-    ]),
+        menu_picture(700),
+    ], mipmapped=True),
     # The background has a sheet of its own at 50 px a unit: it is the
     # largest texture by far, its soft wall loses little at 50 px a unit, and it is opaque all
     # over, so it is drawn without blending. It reaches from the world origin as far as the
@@ -253,6 +317,61 @@ ATLASES = [
 ]
 
 
+# What each gun part's surface is, for its normal map (scripts/art/normals.py): a plate with
+# rounded edges unless `round` names the axis it is round across (`bands`: where its tubes lie
+# across that axis, in source units), its material's shininess, how much of its drawing's fine
+# detail is pressed in. Atlases without an entry get no normal map; sprites without one on a
+# sheet that has it (effects, menu icons) are flat there.
+STEEL, WOOD = Hint("steel"), Hint("wood", bevel=0.05, grain=1.0)
+
+
+def revolver_parts(prefix, tube, rod, cylinder, grip, stub=None, hammer=True):
+    """A revolver's parts: `tube`, `rod`, `cylinder`: where the barrel, the ejector rod and the
+    cylinder lie across y; `stub`: where the frame's own front of the barrel lies along x."""
+    stub = (tube + stub,) if stub else ()
+    parts = {f"{prefix}_frame": Hint("steel", bevel=0.03, round="y" if stub else "", bands=stub),
+            f"{prefix}_barrel": Hint("steel", round="y", bands=(tube, rod) if rod else (tube,)),
+            f"{prefix}_grip": grip,
+            **{f"{prefix}_cylinder_{k}": Hint("steel", round="y", bands=(cylinder,)) for k in range(3)},
+            f"{prefix}_trigger": STEEL, f"{prefix}_hammer": STEEL,
+            f"{prefix}_face": Hint("steel", bevel=0.03, grain=1.0),
+            f"{prefix}_head": Hint("brass", bevel=0.02)}
+    if not hammer:
+        del parts[f"{prefix}_hammer"]
+    return parts
+
+
+SURFACES = {
+    "revolver": revolver_parts("rev", (0.145, 0.455), (0.08, 0.14), (-0.262, 0.502),
+                               Hint("wood", bevel=0.06, grain=1.0), stub=(0.96, 1.46)),
+    "snub": revolver_parts("snub", (0.105, 0.445), None, (-0.292, 0.492),
+                           Hint("rubber", bevel=0.06, grain=1.0), stub=(0.93, 1.26),
+                           hammer=False),
+    "hunter": {**revolver_parts("hr", (-0.14, 0.14), None, (-0.38, 0.38), WOOD),
+               "hr_barrel": Hint("steel", round="y"), "hr_stock": STEEL, "hr_latch": STEEL},
+    "launcher": {"gl_receiver": Hint("steel", bevel=0.03),
+                 "gl_barrel": Hint("steel", round="y", bands=((-0.17, 0.19, 0.0, 2.18),
+                                                              (-0.21, 0.23, 2.18, 2.38))),
+                 "gl_trigger": STEEL, "gl_grenade": Hint("brass", round="y"),
+                 "gl_tray": Hint("plastic", bevel=0.04)},
+    "two_barrel": {"tb_stock": WOOD, "tb_barrels": Hint("steel", round="y", bands=((0.0, 0.2), (-0.2, 0.0))),
+                   "tb_hull": Hint("plastic", round="y"), "tb_crimp": Hint("plastic", round="y")},
+    "carbine": {"cb_stock": WOOD, "cb_receiver": Hint("brass", bevel=0.03),
+                "cb_barrel": Hint("steel", round="y", bands=((-0.06, 0.07), (-0.155, -0.055))), "cb_lever": STEEL, "cb_hammer": STEEL,
+                "cb_trigger": STEEL, "cb_gate": STEEL, "cb_light": Hint("plastic", bevel=0.03)},
+    "pistol": {"pt_frame": Hint("steel", bevel=0.03), "pt_slide": Hint("steel", bevel=0.03),
+               "pt_barrel": Hint("bright", round="y"), "pt_hammer": STEEL, "pt_trigger": STEEL,
+               "pt_magazine": STEEL, "pt_case": Hint("brass", round="y")},
+    "pump": {"sg_stock": WOOD, "sg_receiver": Hint("steel", bevel=0.03), "sg_trigger": STEEL,
+             "sg_barrel": Hint("steel", round="y"), "sg_tube": Hint("steel", round="y"),
+             "sg_pump": Hint("wood", round="y", grain=1.0), "sg_shell": Hint("plastic", round="y")},
+    "custom": {**{f"plate_{i}": Hint(m, bevel=0.05, grain=1.0)
+                  for i, m in enumerate(("wood", "plastic", "rubber", "steel"))},
+               "rail": STEEL, "sight_0": STEEL, "sight_1": STEEL, "sight_2": STEEL},
+    "custom_long": {f"panel_{i}": Hint("plastic", bevel=0.02, grain=1.0) for i in range(4)},
+}
+
+
 def px(value, ppu):
     """A length in pixels; the contract's sizes are whole pixels at their atlas's density."""
     p = value * ppu
@@ -261,19 +380,27 @@ def px(value, ppu):
     return int(round(p))
 
 
-def pack(sizes, width):
-    """Skyline packing, tallest first, each rect where its bottom is highest (lowest y from the
-    top), then leftmost: positions (x, y from the top) of each rect, and the sheet's height."""
-    pad = BLEED + GAP / 2  # each rect owns this much around it; two rects keep GAP between bleeds
-    edge = MARGIN + BLEED - pad  # so that the outermost bleed stays MARGIN from the sheet's edge
-    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
+def pack(sizes, width, bleed=BLEED, order=None):
+    """Skyline packing, tallest first (or in `order`), each rect where its bottom is highest
+    (lowest y from the top), then leftmost, in as many rows as it takes: positions (x, y from the
+    top) of each rect, and the sheet's height, each rect with `bleed` around it and as much
+    between two bleeds and between a bleed and the sheet's edge. A rect is tried at the left end
+    of each segment of the skyline, and at its right end too when `order` is given."""
+    pad = 1.5 * bleed  # each rect owns this much around it, so that two bleeds keep `bleed` apart
+    edge = 2 * bleed - pad  # so that the outermost bleed stays `bleed` from the sheet's edge
+    both_ends = order is not None
+    if order is None:
+        order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
     skyline = [(edge, width - edge, edge)]  # segments (x0, x1, y of the filled part's bottom)
     placed = [None] * len(sizes)
     bottom = 0
     for i in order:
         w, h = sizes[i][0] + 2 * pad, sizes[i][1] + 2 * pad
         best = None
-        for start, _, _ in skyline:
+        starts = [x0 for x0, _, _ in skyline]
+        if both_ends:
+            starts += [x1 - w for _, x1, _ in skyline if x1 - w >= edge]
+        for start in starts:
             if start + w > width - edge + 1e-9:
                 continue
             top = max(y for x0, x1, y in skyline if x1 > start and x0 < start + w)
@@ -299,21 +426,37 @@ def pack(sizes, width):
 
 
 def layout(atlas):
+    """The smallest sheet (then the squarest) that holds the atlas's sprites: any width and height
+    a multiple of 4 px, or powers of two for a mipmapped atlas, at most MAX_SIDE either way."""
     sizes = [(px(s.size[0], atlas.ppu * s.density), px(s.size[1], atlas.ppu * s.density))
              for s in atlas.sprites]
+    if atlas.mipmapped:
+        widths = [1 << n for n in range(6, MAX_SIDE.bit_length())]
+    else:
+        widths = range(64, MAX_SIDE + 1, 4)
+    # A mipmapped sheet, large and rounded up to powers of two, also tries the sprites widest
+    # first and largest first, placed at either end of the skyline's segments.
+    orders = [None]
+    if atlas.mipmapped:
+        n = range(len(sizes))
+        orders += [sorted(n, key=lambda i: (-sizes[i][1], -sizes[i][0], i)),
+                   sorted(n, key=lambda i: (-sizes[i][0], -sizes[i][1], i)),
+                   sorted(n, key=lambda i: (-sizes[i][0] * sizes[i][1], i))]
     best = None
-    for width in range(64, 2048 + 1, 4):  # the width giving the smallest sheet wins
-        placed, height = pack(sizes, width)
-        if placed is None:
-            continue
-        height = -(-height // 4) * 4
-        if height > 2048:
-            continue
-        if best is None or width * height < best[0] * best[1]:
-            best = (width, height, placed)
+    for width in widths:
+        for order in orders:
+            placed, height = pack(sizes, width, atlas.bleed, order)
+            if placed is None:
+                continue
+            height = 1 << (height - 1).bit_length() if atlas.mipmapped else -(-height // 4) * 4
+            if height > MAX_SIDE:
+                continue
+            key = (width * height, max(width, height))
+            if best is None or key < best[0]:
+                best = (key, (width, height, placed))
     if best is None:
-        raise SystemExit(f"make_art: the sprites of '{atlas.name}' do not fit a 2048 px sheet")
-    return best, sizes
+        raise SystemExit(f"make_art: the sprites of '{atlas.name}' do not fit a {MAX_SIDE} px sheet")
+    return best[1], sizes
 
 
 def read_source(atlas):
@@ -336,18 +479,50 @@ def num(v):
     return f"{v:.6f}".rstrip("0").rstrip(".")
 
 
-def sheet_svg(atlas, defs, sheet, sizes):
+PLAIN = "plain-"  # the prefix of the ids in the copy of a source's defs without its fine detail
+
+
+def plain_defs(defs):
+    """A copy of `defs` without the elements of class "detail", every id and reference to one
+    prefixed with PLAIN, so that it can sit beside the original in one sheet."""
+    copy = ET.fromstring(ET.tostring(defs))
+    for parent in list(copy.iter()):
+        for child in list(parent):
+            if "detail" in child.get("class", "").split():
+                parent.remove(child)
+    href = f"{{{XLINK_NS}}}href"
+    for el in copy.iter():
+        if el.get("id"):
+            el.set("id", PLAIN + el.get("id"))
+        if el.get(href, "").startswith("#"):
+            el.set(href, "#" + PLAIN + el.get(href)[1:])
+        for key, value in el.attrib.items():
+            if "url(#" in value:
+                el.set(key, value.replace("url(#", "url(#" + PLAIN))
+    return copy
+
+
+def sheet_svg(atlas, defs, sheet, sizes, companion=""):
+    """The sheet's SVG; with `companion` (".height", ".shine"), each sprite's companion group in
+    its place instead (sprites without one left empty)."""
     width, height, placed = sheet
+    ids = {el.get("id") for el in defs}
     parts = [f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{width}" height="{height}" '
              f'viewBox="0 0 {width} {height}">',
              ET.tostring(defs, encoding="unicode")]
+    if any(sprite.plain for sprite in atlas.sprites):
+        parts.append(ET.tostring(plain_defs(defs), encoding="unicode"))
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
+        if sprite.name + companion not in ids:
+            continue
         bx, by, bw, bh = sprite.source_box(atlas.y_up)
-        b = BLEED / (atlas.ppu * sprite.density)  # the bleed in source units
+        bleed = atlas.bleed
+        b = bleed / (atlas.ppu * sprite.density)  # the bleed in source units
         parts.append(
-            f'<svg x="{x - BLEED}" y="{y - BLEED}" width="{w + 2 * BLEED}" height="{h + 2 * BLEED}" '
+            f'<svg x="{x - bleed}" y="{y - bleed}" width="{w + 2 * bleed}" height="{h + 2 * bleed}" '
             f'viewBox="{num(bx - b)} {num(by - b)} {num(bw + 2 * b)} {num(bh + 2 * b)}" '
-            f'preserveAspectRatio="none"><use xlink:href="#{sprite.name}"/></svg>')
+            f'preserveAspectRatio="none"><use xlink:href="#{PLAIN if sprite.plain else ""}'
+            f'{sprite.name}{companion}"/></svg>')
     parts.append("</svg>")
     return "\n".join(parts)
 
@@ -389,15 +564,76 @@ def rasterise(svg_text, what):
     return result.stdout
 
 
-def atlas_json(atlas, sheet, sizes):
+def atlas_json(atlas, sheet, sizes, normals=None):
     width, height, placed = sheet
     lines = []
     for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
         rect = [x, height - y - h, w, h]
         pivot = ", ".join(num(round(p, 6)) for p in sprite.pivot)
         lines.append(f'  "{sprite.name}": {{"rect": {json.dumps(rect)}, "pivot": [{pivot}]}}')
-    return (f'{{"image": "{atlas.name}.png", "pixelsPerUnit": {atlas.ppu},\n "sprites": {{\n'
+    beside = f' "normals": "{normals}",' if normals else ""
+    return (f'{{"image": "{atlas.name}.png",{beside} "pixelsPerUnit": {atlas.ppu},\n "sprites": {{\n'
             + ",\n".join(lines) + "\n }}\n")
+
+
+def companion(atlas, defs, sheet, sizes, suffix):
+    """The sheet's companion picture (every sprite's NAME<suffix> group in its place) as RGBA
+    pixels, or None when no sprite has one."""
+    ids = {el.get("id") for el in defs}
+    if not any(s.name + suffix in ids for s in atlas.sprites):
+        return None
+    svg = sheet_svg(atlas, defs, sheet, sizes, suffix)
+    return read_png(rasterise(svg, f"{atlas.source}.svg ({suffix[1:]})"))
+
+
+def texel_bands(sprite, hint, ppu, offset):
+    """The hint's bands (source units) as texel indices of the sprite's picture, whose rectangle
+    starts `offset` texels in: first and last across the round axis, then along the other."""
+    left, top = sprite.source_box(True)[0], -sprite.source_box(True)[1]
+
+    def across_y(lo, hi):
+        return int(round((top - hi) * ppu)) + offset, int(round((top - lo) * ppu)) - 1 + offset
+
+    def across_x(lo, hi):
+        return int(round((lo - left) * ppu)) + offset, int(round((hi - left) * ppu)) - 1 + offset
+
+    first, second = (across_y, across_x) if hint.round == "y" else (across_x, across_y)
+    return [first(*band[:2]) + (second(*band[2:]) if len(band) == 4 else ()) for band in hint.bands]
+
+
+def build_normals(atlas, defs, sheet, sizes, png):
+    """Writes the atlas's normal map and returns its file name, or None for an atlas without one."""
+    hints = SURFACES.get(atlas.name)
+    path = ART / f"{atlas.name}_normals.png"
+    if hints is None:
+        path.unlink(missing_ok=True)
+        return None
+    unknown = sorted(set(hints) - {s.name for s in atlas.sprites})
+    if unknown:
+        raise SystemExit(f"make_art: SURFACES names sprites that '{atlas.name}' lacks: {', '.join(unknown)}")
+    colour = read_png(png)
+    relief = companion(atlas, defs, sheet, sizes, ".height")
+    gloss = companion(atlas, defs, sheet, sizes, ".shine")
+    width, height, placed = sheet
+    out = np.empty((height, width, 4), np.uint8)
+    out[:] = FLAT
+    for sprite, (w, h), (x, y) in zip(atlas.sprites, sizes, placed):
+        hint = hints.get(sprite.name)
+        if hint is None:
+            continue
+        keep = int(hint.bevel * atlas.ppu) + 4
+        bleed = atlas.bleed
+        box = (slice(y - bleed, y + h + bleed), slice(x - bleed, x + w + bleed))
+
+        def cut(image):
+            if image is None:
+                return None
+            return np.pad(image[box], ((keep, keep), (keep, keep), (0, 0)), mode="edge")
+
+        bands = texel_bands(sprite, hint, atlas.ppu, keep + bleed)
+        out[box] = sprite_surface(cut(colour), hint, atlas.ppu, keep, cut(relief), cut(gloss), bands)
+    path.write_bytes(write_png(out))
+    return path.name
 
 
 def build(atlas):
@@ -405,7 +641,8 @@ def build(atlas):
     sheet, sizes = layout(atlas)
     png = recompress_png(rasterise(sheet_svg(atlas, defs, sheet, sizes), f"{atlas.source}.svg"))
     (ART / f"{atlas.name}.png").write_bytes(png)
-    (ART / f"{atlas.name}.json").write_text(atlas_json(atlas, sheet, sizes))
+    normals = build_normals(atlas, defs, sheet, sizes, png)
+    (ART / f"{atlas.name}.json").write_text(atlas_json(atlas, sheet, sizes, normals))
     return sheet[0], sheet[1], len(png)
 
 
@@ -444,7 +681,7 @@ def build_cutout(name, pieces):
     parts.append("</svg>")
     png = recompress_png(rasterise("\n".join(parts), name))
     (ART / f"{name}.png").write_bytes(png)
-    (ART / f"{name}.json").write_text(f'{{"image": "{name}.png", "pixelsPerUnit": 200,\n "sprites": {{\n'
+    (ART / f"{name}.json").write_text(f'{{"image": "{name}.png", "pixelsPerUnit": {MENU_PPU},\n "sprites": {{\n'
                                       + ",\n".join(lines) + "\n }}\n")
     return width, height, len(png)
 
@@ -587,6 +824,128 @@ def preview_ui(out_dir):
     (out_dir / "ui_options.png").write_bytes(rasterise(svg, "ui preview"))
 
 
+# ---- lit previews: each part shaded from its normal map, lit from the upper left ----
+
+BACKGROUND = (28, 31, 36)
+SCENES = ROOT / "game" / "scenes"
+GUN_ROOTS = {"launcher": "launcher gun"}  # the object holding each gun's parts, "parts" elsewhere
+
+
+def over_background(rgba):
+    a = rgba[..., 3:4] / 255.0
+    out = rgba.copy()
+    out[..., :3] = np.rint(rgba[..., :3] * a + np.array(BACKGROUND) * (1 - a)).astype(np.uint8)
+    out[..., 3] = 255
+    return out
+
+
+def scene_parts(gun):
+    """(atlas, sprite, position, angle, scale) of the sprites under the gun scene's parts that
+    show at rest, in draw order: the objects' positions, turns about z and scales composed, as
+    the scene file places them. Objects turned out of the screen's plane (the case emitters) and
+    inactive ones are left out, with what is under them."""
+    path = SCENES / f"{gun}.json"
+    if not path.is_file():
+        return []
+    root = GUN_ROOTS.get(gun, "parts")
+    roots = [o for o in json.loads(path.read_text()).get("objects", []) if o.get("name") == root]
+    found = []
+
+    def walk(node, pos, angle, scale):
+        rot = node.get("rotation", [0, 0, 0])
+        if not node.get("active", True) or abs(rot[0]) > 1e-9 or abs(rot[1]) > 1e-9:
+            return
+        lx, ly = node.get("position", [0, 0, 0])[:2]
+        c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        pos = (pos[0] + scale * (c * lx - s_ * ly), pos[1] + scale * (s_ * lx + c * ly))
+        angle, scale = angle + rot[2], scale * node.get("scale", [1, 1, 1])[0]
+        for comp in node.get("components", []):
+            image = comp.get("image", "")
+            if comp.get("type") == "SpriteRenderer" and image.startswith("game/assets/art/"):
+                found.append((comp.get("sortingOrder", 0), len(found), Path(image).stem,
+                              comp["sprite"], pos, angle, scale))
+        for child in node.get("children", []):
+            walk(child, pos, angle, scale)
+
+    for root in roots:
+        walk(root, (0.0, 0.0), 0.0, 1.0)
+    return [f[2:] for f in sorted(found)]
+
+
+def turned_normals(encoded, angle):
+    """The normal map with every normal turned `angle` degrees about z (a sprite drawn turned)."""
+    if abs(angle) < 1e-9:
+        return encoded
+    n = encoded[..., :3] / 255.0 * 2 - 1
+    c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+    x, y = n[..., 0] * c - n[..., 1] * s_, n[..., 0] * s_ + n[..., 1] * c
+    out = encoded.copy()
+    out[..., 0] = np.clip(np.rint((0.5 + 0.5 * x) * 255), 0, 255)
+    out[..., 1] = np.clip(np.rint((0.5 + 0.5 * y) * 255), 0, 255)
+    return out
+
+
+def preview_lit(name, out_dir):
+    """The sheet lit from its normal map, and the gun of that name assembled as its scene places
+    its parts: as drawn, lit, and lit in one grey (the normals' shape alone)."""
+    doc = json.loads((ART / f"{name}.json").read_text())
+    colour = read_png((ART / doc["image"]).read_bytes())
+    encoded = read_png((ART / doc["normals"]).read_bytes())
+    (out_dir / f"lit_{name}_sheet.png").write_bytes(write_png(over_background(shade(colour, encoded))))
+    parts = [p for p in scene_parts(name) if p[1] in SURFACES.get(p[0], {})]
+    if not parts:
+        return
+    # The assembly is drawn three times by rsvg: in colour; from a copy of the normal map carrying
+    # the colour's coverage as its alpha (its own alpha is the shininess, not coverage), one copy
+    # for each angle a part is turned by; and the shininess as grey.
+    sheets, pictures = {}, {}
+    for atlas, _, _, angle, _ in parts:
+        if (atlas, angle) in sheets:
+            continue
+        sheet_doc = json.loads((ART / f"{atlas}.json").read_text())
+        rgba = read_png((ART / sheet_doc["image"]).read_bytes())
+        normal = read_png((ART / sheet_doc["normals"]).read_bytes())
+        as_rgb = turned_normals(normal, angle)
+        as_rgb[..., 3] = rgba[..., 3]
+        as_grey = np.repeat(normal[..., 3:4], 4, axis=-1)
+        as_grey[..., 3] = rgba[..., 3]
+        sheets[atlas, angle] = (Sheet(atlas), {"colour": rgba, "normals": as_rgb, "shine": as_grey})
+    corners = []
+    for atlas, sprite, pos, angle, scale in parts:
+        sheet = sheets[atlas, angle][0]
+        _, _, w, h = sheet.sprites[sprite]["rect"]
+        fx, fy = sheet.sprites[sprite]["pivot"]
+        uw, uh = w / sheet.ppu * scale, h / sheet.ppu * scale
+        c, s_ = np.cos(np.radians(angle)), np.sin(np.radians(angle))
+        for cx, cy in ((-fx * uw, -fy * uh), ((1 - fx) * uw, -fy * uh), (-fx * uw, (1 - fy) * uh),
+                       ((1 - fx) * uw, (1 - fy) * uh)):
+            corners.append((pos[0] + c * cx - s_ * cy, pos[1] + s_ * cx + c * cy))
+    x0, y0 = min(x for x, _ in corners) - 0.1, min(y for _, y in corners) - 0.1
+    x1, y1 = max(x for x, _ in corners) + 0.1, max(y for _, y in corners) + 0.1
+    for kind in ("colour", "normals", "shine"):
+        defs, body = [], []
+        for (atlas, angle), (sheet, data) in sheets.items():
+            copy = Sheet.__new__(Sheet)
+            copy.__dict__.update(sheet.__dict__)
+            copy.id = f"{atlas}_{kind}_{len(defs)}"
+            copy.href = "data:image/png;base64," + base64.b64encode(write_png(data[kind])).decode()
+            defs.append(sheet_def(copy))
+            sheets[atlas, angle] = (sheet, data)
+            data[f"{kind}_sheet"] = copy
+        for atlas, sprite, pos, angle, scale in parts:
+            body.append(place(sheets[atlas, angle][1][f"{kind}_sheet"], sprite, pos, angle, scale))
+        svg = (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{int((x1 - x0) * 200)}" '
+               f'height="{int((y1 - y0) * 200)}" viewBox="{num(x0)} {num(-y1)} {num(x1 - x0)} '
+               f'{num(y1 - y0)}"><defs>{"".join(defs)}</defs>{"".join(body)}</svg>')
+        pictures[kind] = read_png(rasterise(svg, f"lit preview {name}"))
+    albedo, rgb = pictures["colour"], pictures["normals"]
+    rgb[..., 3] = pictures["shine"][..., 0]
+    clay = albedo.copy()
+    clay[..., :3] = 150
+    views = [albedo, shade(albedo, rgb), shade(clay, rgb)]  # as drawn, lit, and the shape alone
+    (out_dir / f"lit_{name}.png").write_bytes(
+        write_png(np.concatenate([over_background(v) for v in views], axis=1)))
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--preview", metavar="DIR", type=Path,
@@ -611,6 +970,9 @@ def main():
             for pose in ("rest", "fire"):
                 preview_scene(gun, pose, args.preview)
         preview_ui(args.preview)
+        for name in SURFACES:
+            if not args.only or args.only == name:
+                preview_lit(name, args.preview)
         print(f"previews in {args.preview}")
     return 0
 

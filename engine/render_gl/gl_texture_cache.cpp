@@ -49,6 +49,10 @@ bool opaqueRect(const stbi_uc* pixels, int width, int height, Vec4 rect) {
     return true;
 }
 
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
 }  // namespace
 
 const GlTexture& GlTextureCache::texture(std::string_view path) {
@@ -130,6 +134,14 @@ GlTexture GlTextureCache::load(const std::string& path, AtlasEntry* atlas) {
     if (glGetError() == GL_OUT_OF_MEMORY) {
         warnings_.once("renderer: no memory for image '" + path + "'; it shows as magenta");
         return missing;
+    }
+    // A sheet whose sides are powers of two (the only ones GL ES 2 and WebGL 1 mipmap) gets its
+    // smaller levels: drawn at a fraction of its pixels, it is filtered, not thinned out into
+    // flickering edges. Without memory for them it is drawn from its own pixels.
+    if (isPowerOfTwo(w) && isPowerOfTwo(h) && w * h > 1) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        if (glGetError() == GL_NO_ERROR)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     }
     return t;
 }

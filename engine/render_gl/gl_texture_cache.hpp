@@ -45,7 +45,8 @@ class GlTextureCache {
     GlTextureCache(Engine& engine, GlWarnings& warnings);
 
     /// The image at asset path `path`; a file that cannot be read (or is too large for the
-    /// device) is reported once and stands in as one magenta texel.
+    /// device) is reported once and stands in as one magenta texel. An image whose sides are
+    /// powers of two is mipmapped (trilinear filtering when drawn smaller than its pixels).
     const GlTexture& texture(std::string_view path);
     /// The atlas at asset path `path` (an empty one when the file is missing or broken).
     const SpriteAtlas& atlas(std::string_view path);

@@ -10,7 +10,7 @@ of scenes that use them, so that a scene fetches only what it uses and fetches i
 list and the default font go in the core pack the page loads before the game starts. Fonts are
 cut down to the Latin, punctuation, currency, arrow and shape characters (pyftsubset, Debian's
 fonttools). Images are cut to at most 256 colours (pngquant, where it keeps them close to the
-drawing), a third of their size, and sounds are packed as Ogg Vorbis (oggenc, Debian's vorbis-tools) under
+drawing; normal maps are kept whole), a third of their size, and sounds are packed as Ogg Vorbis (oggenc, Debian's vorbis-tools) under
 their own names, an eighth of their size, as the game tells a sound's encoding by its bytes; the
 desktop keeps the full sheets and sounds. A pack's name carries a digest of its bytes, so that a cached pack is never one of
 another version.
@@ -92,7 +92,10 @@ def subset_font(path, scratch):
 
 def quantise_png(path, scratch):
     """The image in at most 256 colours with alpha, or the image itself where pngquant is missing
-    or cannot keep it close enough to the original."""
+    or cannot keep it close enough to the original. A normal map is kept whole: its texels are
+    directions, and 256 of them would band the light across a round barrel."""
+    if path.endswith("_normals.png"):
+        return path
     cut = os.path.join(scratch, os.path.basename(path))
     try:
         result = subprocess.run(["pngquant", "--quality=75-98", "--speed=1", "--strip", "--force",

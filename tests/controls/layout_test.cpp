@@ -682,12 +682,107 @@ TEST(Layout, TheZoomedGunShowsClearOfTheControls) {
         }
 }
 
-// The launcher's explosion (fireball, sparks, smoke and the light on the wall) stays whole on the
-// screen at every aspect, each particle's sprite at its drawn size, from the burst until the
-// smoke has thinned away.
+// Zoomed in, the guns' parts are drawn from texels at most about 1.2 screen pixels wide, on the
+// portrait phone and on the 2400x1080 screen (1.24 for the hunting revolver: a sheet of its parts
+// any denser would not fit 2048 px); at rest they are drawn smaller than their texels, which the
+// renderer mipmaps. QUINDREL_FRAMING=1 prints each gun's figure zoomed and at rest.
+TEST(Layout, TheZoomedGunsShowTheirArtSharp) {
+    struct Gun {
+        int scene;
+        const char* root;
+        const char* sheet;  ///< the gun's own sheet: its parts' pixels
+    };
+    const Gun guns[] = {{gametest::kLauncher, "launcher gun", "launcher"},
+                        {gametest::kTwoBarrel, "parts", "two_barrel"},
+                        {gametest::kCarbine, "parts", "carbine"},
+                        {gametest::kHunter, "parts", "hunter"},
+                        {gametest::kPump, "parts", "pump"},
+                        {gametest::kPistol, "parts", "pistol"}};
+    for (const Gun& gun : guns)
+        for (const Screen screen : {Screen{1080, 1920}, Screen{2400, 1080}}) {
+            SCOPED_TRACE(testing::Message() << gun.sheet << " at " << name(screen));
+            GunScene s(gun.scene, atScreen(screen) + "100 click Canvas/status/zoom back/zoom\n");
+            const std::string sheet = std::string("game/assets/art/") + gun.sheet + ".json";
+            // Screen pixels a texel of each of the gun's parts now, the widest.
+            auto widest = [&] {
+                const engine::Camera& camera = *engine::mainCamera(s.e);
+                float most = 0;
+                std::function<void(const engine::GameObject&)> visit =
+                    [&](const engine::GameObject& o) {
+                        auto r = o.getComponent<engine::SpriteRenderer>();
+                        if (r && r->image == sheet && o.activeInHierarchy()) {
+                            const float texel =
+                                1 / engine::loadSpriteAtlas(s.e, r->image).pixelsPerUnit;
+                            const auto& t = o.transform();
+                            for (engine::Vec3 step :
+                                 {engine::Vec3(texel, 0, 0), engine::Vec3(0, texel, 0)}) {
+                                const engine::Vec3 a =
+                                    camera.worldToScreenPoint(t.transformPoint(engine::Vec3(0)));
+                                const engine::Vec3 b =
+                                    camera.worldToScreenPoint(t.transformPoint(step));
+                                most = std::max(most, glm::length(engine::Vec2(b - a)));
+                            }
+                        }
+                        for (const auto& child : o.children()) visit(*child);
+                    };
+                visit(*s.e.find(gun.root));
+                return most;
+            };
+            s.run(90);
+            const float rest = widest();
+            s.run(80);
+            const float zoomed = widest();
+            ASSERT_GT(rest, 0) << "the gun's parts";
+            ASSERT_GT(zoomed, 1.5f * rest) << "zoomed";
+            if (std::getenv("QUINDREL_FRAMING"))
+                std::printf("texels %s %s: %.2f px zoomed, %.2f px at rest\n", gun.sheet,
+                            name(screen).c_str(), zoomed, rest);
+            EXPECT_LE(zoomed, 1.25f);
+        }
+}
+
+// The grenade in flight shows, at least 40 px long on every phone screen and on the screen, from
+// the shot until it bursts.
+TEST(Layout, TheGrenadeInFlightShows) {
+    for (const Screen& screen : kPhoneScreens) {
+        SCOPED_TRACE(name(screen));
+        GunScene s(gametest::kLauncher, atScreen(screen) +
+                                            "20 tap launcher ammo/grenade via camera options\n"
+                                            "60 tap launcher gun/receiver\n");
+        s.run(61);
+        const auto& launcher =
+            *s.e.find("launcher gun/receiver")->getComponent<quindrel::Launcher>();
+        int flying = 0;
+        for (; launcher.shell(); s.run(1), ++flying) {
+            const engine::GameObject& round = *launcher.shell()->child("round");
+            const auto r = round.getComponent<engine::SpriteRenderer>();
+            const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, r->image);
+            const engine::SpriteFrame* frame = atlas.find(r->sprite());
+            ASSERT_NE(frame, nullptr);
+            const engine::Vec2 size =
+                engine::Vec2(frame->rect.z, frame->rect.w) / atlas.pixelsPerUnit;
+            const engine::Vec2 low = -frame->pivot * size;
+            const engine::Camera& camera = *engine::mainCamera(s.e);
+            engine::Vec2 lo(1e9f), hi(-1e9f);
+            for (engine::Vec2 corner :
+                 {low, low + size, low + engine::Vec2(size.x, 0), low + engine::Vec2(0, size.y)}) {
+                const engine::Vec2 p(
+                    camera.worldToScreenPoint(round.transform().transformPoint({corner, 0})));
+                lo = glm::min(lo, p), hi = glm::max(hi, p);
+            }
+            const engine::Vec2 centre = (lo + hi) / 2.0f;
+            EXPECT_GE(std::max(hi.x - lo.x, hi.y - lo.y), 40) << "frame " << 61 + flying;
+            EXPECT_TRUE(centre.x > 0 && centre.y > 0 && centre.x < screen.w && centre.y < screen.h)
+                << "frame " << 61 + flying << ": off the screen";
+        }
+        EXPECT_GE(flying, 40) << "frames in flight";
+    }
+}
+
+// The launcher's explosion (each of its emitters: the fire, sparks, smoke and the light on the
+// wall) stays whole on the screen at every aspect, each particle's sprite at its drawn size, from
+// the burst until the smoke has thinned away.
 TEST(Layout, TheLaunchersExplosionStaysOnTheScreen) {
-    const char* const parts[] = {"explosion/wall light", "explosion/fireball", "explosion/debris",
-                                 "explosion/smoke"};
     for (const Screen& screen : kPhoneScreens) {
         SCOPED_TRACE(name(screen));
         GunScene s(gametest::kLauncher, atScreen(screen) +
@@ -695,10 +790,14 @@ TEST(Layout, TheLaunchersExplosionStaysOnTheScreen) {
                                             "60 tap launcher gun/receiver\n");
         s.run(100);
         const engine::Camera& camera = *engine::mainCamera(s.e);
+        const auto emitters =
+            s.e.find("explosion")->getComponentsInChildren<engine::ParticleEmitter>();
+        ASSERT_GE(emitters.size(), 4u);
         std::size_t seen = 0;
         for (int frame = 100; frame < 400; frame += 5, s.run(5))
-            for (const char* path : parts) {
-                const auto& emitter = *s.e.find(path)->getComponent<engine::ParticleEmitter>();
+            for (const auto& each : emitters) {
+                const engine::ParticleEmitter& emitter = *each;
+                const std::string path = emitter.gameObject().name();
                 const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, emitter.image);
                 const engine::SpriteFrame* sprite = atlas.find(emitter.sprite);
                 ASSERT_NE(sprite, nullptr) << path;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,14 @@ class RenderGl : public ::testing::Test {
         ASSERT_TRUE(stbi_write_png((folder() / "glass.png").c_str(), 8, 4, 4, glass.data(), 32));
         writeText(folder() / "glass.json", R"({"image": "glass.png", "pixelsPerUnit": 4,
             "sprites": {"solid": {"rect": [0, 0, 4, 4]}, "holed": {"rect": [4, 0, 4, 4]}}})");
+        // Columns one pixel wide, black and white by turns, on a sheet whose sides are powers of
+        // two and on one whose sides are not.
+        for (int side : {256, 250}) {
+            std::vector<Rgb> stripes;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) stripes.push_back(x % 2 ? kWhite : kBlack);
+            writePng(folder() / ("stripes" + std::to_string(side) + ".png"), side, side, stripes);
+        }
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -436,6 +445,31 @@ TEST_F(RenderGl, ParticlesShowAsTheirSprite) {
     img = frame();  // half of the fading particle's life
     EXPECT_TRUE(near(pixel(img, at({0, -2, 0})), {128, 0, 128}, 12));
     EXPECT_TRUE(near(pixel(img, at({0.8f, -2, 0})), {128, 0, 128}, 12));  // twice as large
+}
+
+// A sheet drawn at a sixth of its pixels: one whose sides are powers of two is filtered from its
+// smaller levels, so fine stripes read as an even grey instead of a flicker of black and white;
+// one of another size, which GL ES 2 cannot mipmap, still draws.
+TEST_F(RenderGl, ASheetDrawnSmallIsFilteredFromItsSmallerLevels) {
+    Camera& cam = camera("camera", {0, 0, -10});
+    sprite("mipmapped", "", {-1.4f, 2, 0}, 0, "stripes256.png");  // 2.56 units: 41 px
+    sprite("plain", "", {1.4f, -2, 0}, 0, "stripes250.png");
+    RgbImage img = frame();
+    auto spread = [&](Vec3 centre) {
+        const Vec2 c(cam.worldToScreenPoint(centre));
+        int lo = 255, hi = 0, sum = 0, n = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx, ++n) {
+                const int g = pixel(img, c + Vec2(dx, dy)).g;
+                lo = std::min(lo, g), hi = std::max(hi, g), sum += g;
+            }
+        return std::array<int, 3>{lo, hi, sum / n};
+    };
+    const auto [lo, hi, mean] = spread({-1.4f, 2, 0});
+    EXPECT_GE(lo, 100) << "stripes show through";
+    EXPECT_LE(hi, 156) << "stripes show through";
+    EXPECT_NEAR(mean, 128, 10);
+    EXPECT_NEAR(spread({1.4f, -2, 0})[2], 128, 24) << "the sheet of another size draws";
 }
 
 // With the main camera blurred, a sharp edge of the world softens, while the UI drawn over it
