@@ -558,7 +558,7 @@ const Shot kShots[] = {
 }  // namespace
 
 // The muzzle flash of every gun, in each frame that shows it, lies whole on the screen and clear
-// of the controls, the count and the round indicators.
+// of the controls, the count and the round indicators; the gun stays on the screen as it kicks.
 TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
     for (const Shot& shot : kShots)
         for (const Screen& screen : kSixScreens) {
@@ -568,6 +568,11 @@ TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
             const auto controls = obstacles(s);
             int frames = 0;
             for (int frame = shot.from; frame < shot.from + 60; ++frame, s.run(1)) {
+                if (frame % 3 == 0) {
+                    const engine::Rect box = GunPixels(s, "parts").box();
+                    EXPECT_TRUE(inside(box, screen))
+                        << "the gun kicks off the screen at frame " << frame;
+                }
                 const auto flashes = particleBoxes(s, "muzzle flash/flash", 64);
                 frames += !flashes.empty();
                 for (const engine::Rect& flash : flashes) {
