@@ -1,50 +1,37 @@
 // The audio mixer: sums every playing voice into float stereo for a device behind AudioBackend.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/audio/voice_pool.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
 
 class AudioMixer;
 
-/// Where the mix goes: a sound device, or memory in headless runs. A backend pulls blocks with
-/// AudioMixer::mix, from the frame (a queue of short buffers) or from a device callback.
+/// Where the mix goes: a sound device, or memory in headless runs. A backend either pulls
+/// blocks with AudioMixer::mix as game time passes (headless), or mixes a copy of the voices on
+/// its own thread, told of every change by post() (a device fed ahead of its playing).
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
     /// The device rate in frames per second.
     virtual int sampleRate() const = 0;
-    /// Game time moved on by `frames` device frames: the backend mixes (at least) that much.
+    /// Game time moved on by `frames` device frames: the backend mixes (at least) that much, or,
+    /// when it mixes on its own, moves the game's voices on with AudioMixer::skip and hands its
+    /// mixing thread the frame's changes.
     virtual void advance(AudioMixer& mixer, long long frames) = 0;
+    /// True when the backend mixes its own copy of the voices and wants every change posted.
+    virtual bool mixesOnItsOwn() const { return false; }
+    /// One change the game made to its voices, in the order made (mixesOnItsOwn backends).
+    virtual void post(const VoiceCommand& /*command*/) {}
     /// The app went to the background (true) or came back: a device stops and goes quiet, and
     /// starts again at the next advance. The game is not advanced meanwhile.
     virtual void setPaused(bool /*paused*/) {}
-};
-
-/// One playing sound, named by its slot in the pool and the slot's use count.
-struct VoiceId {
-    std::uint32_t slot = 0;
-    std::uint32_t generation = 0;  // 0: no voice
-    explicit operator bool() const { return generation != 0; }
-};
-
-/// What a voice plays and how; owner groups the voices of one audio source.
-struct VoiceStart {
-    std::shared_ptr<const AudioClip> clip;
-    const void* owner = nullptr;  // compared only, never followed
-    float gain = 1;               // the one-shot's own volume scale
-    float volume = 1;             // the owner's volume, 0..1
-    float pitch = 1;              // playback speed; 0.5 plays an octave lower and twice as long
-    bool mute = false;
-    bool loop = false;
-    double startSeconds = 0;
 };
 
 struct AudioMixerSettings {
@@ -54,7 +41,6 @@ struct AudioMixerSettings {
 
 /// The mixer service. It advances with game time (a hook at frame step 7), so a voice's life
 /// follows the game clock: a 1 s clip at pitch 1 ends 1 s of game time after it started.
-/// Mixing allocates nothing: voices live in a fixed pool and clips are shared, not copied.
 class AudioMixer : public Service {
   public:
     AudioMixer(Engine& engine, std::unique_ptr<AudioBackend> backend,
@@ -73,45 +59,33 @@ class AudioMixer : public Service {
     /// Starts a voice; returns an empty id for an empty clip.
     VoiceId start(const VoiceStart& start);
     void stop(VoiceId id);
-    bool playing(VoiceId id) const;
+    bool playing(VoiceId id) const { return voices_.playing(id); }
     /// The voice's place in its clip, in seconds; 0 when it does not play.
-    double time(VoiceId id) const;
+    double time(VoiceId id) const { return voices_.time(id); }
     void setTime(VoiceId id, double seconds);
     void setLoop(VoiceId id, bool loop);
 
     /// The owner's settings, applied to every voice it has.
     void setOwnerParams(const void* owner, float volume, float pitch, bool mute);
     void stopOwner(const void* owner);
-    bool ownerPlaying(const void* owner) const;
-    int playingVoices() const;
+    bool ownerPlaying(const void* owner) const { return voices_.ownerPlaying(owner); }
+    int playingVoices() const { return voices_.playingVoices(); }
 
     /// Adds every playing voice into `stereo` (frames * 2 floats, left then right), which it
     /// first clears, and moves the voices on by `frames` device frames. Sums are not clipped.
-    void mix(float* stereo, int frames);
+    void mix(float* stereo, int frames) { voices_.mix(stereo, frames); }
+    /// Moves the voices on by `frames` device frames without summing them.
+    void skip(long long frames) { voices_.skip(frames); }
 
   private:
-    struct Voice {
-        std::shared_ptr<const AudioClip> clip;
-        const void* owner = nullptr;
-        double position = 0;  // in clip frames
-        double step = 1;      // clip frames per device frame
-        float gain = 1, volume = 1, pitch = 1;
-        bool mute = false, loop = false, active = false;
-        std::uint32_t generation = 0;
-        std::uint64_t order = 0;  // start order, for taking the oldest voice
-    };
-
-    Voice* find(VoiceId id);
-    const Voice* find(VoiceId id) const;
-    void setPitch(Voice& v, float pitch);
-    void mixVoice(Voice& v, float* stereo, int frames);
     void onAdvance(double dt);
+    void apply(const VoiceCommand& command);
 
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
     int rate_;
-    std::vector<Voice> voices_;
-    std::uint64_t nextOrder_ = 1;
+    bool posting_ = false;
+    VoicePool voices_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
     int hook_ = 0;
     double gameTime_ = 0;

@@ -2,13 +2,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
-#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +25,8 @@ namespace engine {
 
 namespace {
 
-// A sound's onset: a buffer above about -60 dB that is at least twice as loud at its peak as the
-// buffer before it (a new sound's attack, over silence or over the tail of an older one).
-constexpr float kOnsetLevel = 1e-3f;
-constexpr float kOnsetRise = 2.0f;
-// Enough buffers for the longest frame the hosts allow (0.1 s) plus the queue's margin.
-constexpr std::size_t kMaxBuffers = 64;
+// How often the feeding thread looks at the queue: a small part of a buffer's time.
+constexpr auto kFeedInterval = std::chrono::microseconds(1000);
 
 std::int16_t toPcm16(float v) {
     if (!(v == v)) return 0;  // NaN
@@ -37,10 +34,11 @@ std::int16_t toPcm16(float v) {
     return static_cast<std::int16_t>(std::lrint(v * 32767.0f));
 }
 
-#ifndef __EMSCRIPTEN__
-// OpenAL Soft takes its device's period only from a configuration file, which it reads when the
-// process first opens a device. Unless the user names one of their own, a file asking for
-// `settings`' period is named for that moment and removed once the device is open.
+// OpenAL Soft takes its device's period (and the real-time priority of its mixing thread, which
+// must not wait behind a busy machine any more than the feeding thread) only from a configuration
+// file, which it reads when the process first opens a device. Unless the user names one of their
+// own, a file asking for `settings`' period is named for that moment and removed once the device is
+// open.
 class PeriodRequest {
   public:
     explicit PeriodRequest(const OpenAlSettings& s) {
@@ -55,7 +53,8 @@ class PeriodRequest {
         file_ = name;
         const std::string text = "[general]\nfrequency = " + std::to_string(s.sampleRate) +
                                  "\nperiod_size = " + std::to_string(s.devicePeriodFrames) +
-                                 "\nperiods = " + std::to_string(s.devicePeriods) + "\n";
+                                 "\nperiods = " + std::to_string(s.devicePeriods) +
+                                 "\nrt-prio = 1\n";
         const bool written =
             write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         close(fd);
@@ -76,7 +75,6 @@ class PeriodRequest {
   private:
     std::string file_;
 };
-#endif
 
 }  // namespace
 
@@ -90,7 +88,6 @@ struct OpenAlBackend::Al {
     std::vector<float> mix;
     std::vector<std::int16_t> pcm;
     bool started = false;
-    float lastPeak = 0;
 
     void makeCurrent() const {
         if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -113,8 +110,20 @@ struct OpenAlBackend::Al {
     }
 };
 
+namespace {
+
+DeviceMixerSettings deviceMixerSettings(const OpenAlSettings& s) {
+    DeviceMixerSettings d;
+    d.rate = s.sampleRate;
+    d.voices = AudioMixerSettings{}.voices;
+    d.holdFrames = s.holdFrames;
+    return d;
+}
+
+}  // namespace
+
 OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
-    : settings_(settings), al_(std::make_unique<Al>()) {
+    : settings_(settings), al_(std::make_unique<Al>()), device_(deviceMixerSettings(settings)) {
     const OpenAlSettings& s = settings_;
     if (s.sampleRate < 8000 || s.sampleRate > 192000)
         throw std::runtime_error("OpenAL rate must be 8000..192000 Hz, not " +
@@ -123,39 +132,29 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
         throw std::runtime_error("OpenAL buffers must hold 16 frames to 10 ms (" +
                                  std::to_string(s.sampleRate / 100) + " frames), not " +
                                  std::to_string(s.bufferFrames));
-    if (s.leadBuffers < 0 || s.leadBuffers > 8)
-        throw std::runtime_error("OpenAL lead must be 0..8 buffers, not " +
-                                 std::to_string(s.leadBuffers));
+    if (s.queuedBuffers < 1 || s.queuedBuffers > 8)
+        throw std::runtime_error("OpenAL queue must be 1..8 buffers, not " +
+                                 std::to_string(s.queuedBuffers));
     if (s.devicePeriodFrames < 0 || s.devicePeriodFrames > s.sampleRate / 10 ||
         s.devicePeriods < 2 || s.devicePeriods > 8)
         throw std::runtime_error("OpenAL device periods must be 0..100 ms, 2..8 of them, not " +
                                  std::to_string(s.devicePeriodFrames) + " frames x " +
                                  std::to_string(s.devicePeriods));
-    if (s.maxAheadFrames < s.bufferFrames)
-        throw std::runtime_error("OpenAL maxAheadFrames must be at least one buffer (" +
-                                 std::to_string(s.bufferFrames) + " frames)");
 
-#ifndef __EMSCRIPTEN__
     const PeriodRequest askedPeriod(s);  // until the constructor returns
-#endif
     al_->device = alcOpenDevice(nullptr);
     if (!al_->device)
         throw std::runtime_error(
             "no OpenAL device opens (no sound hardware or sound server?); ALSOFT_DRIVERS=null "
-            "gives one that "
-            "discards the sound");
+            "gives one that discards the sound");
     // The game's own mixer feeds one stereo stream: the context needs one source and no effect
     // sends (every send adds mixing state to each of the context's voices).
-    // Emscripten's OpenAL over Web Audio refuses a context asked for a refresh rate or effect
-    // sends: it has neither.
     const ALCint attributes[] = {ALC_FREQUENCY,
                                  s.sampleRate,
-#ifndef __EMSCRIPTEN__
                                  ALC_REFRESH,
                                  s.sampleRate / s.bufferFrames,
                                  ALC_MAX_AUXILIARY_SENDS,
                                  0,
-#endif
                                  ALC_MONO_SOURCES,
                                  0,
                                  ALC_STEREO_SOURCES,
@@ -172,17 +171,29 @@ OpenAlBackend::OpenAlBackend(OpenAlSettings settings)
     alSourcei(al_->source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(al_->source, AL_POSITION, 0, 0, 0);
     alSourcef(al_->source, AL_ROLLOFF_FACTOR, 0);
-    // The device mixes a whole period at a time from the queue, so the queue swings by a period
-    // between two frames: the lead makes room for it, and the limit for the lead.
+    // The device takes a whole period at a time from the queue: a buffer more than a period
+    // stays queued, so that one is left while the next is mixed.
     const int period = devicePeriodFrames();
-    leadBuffers_ = std::max(s.leadBuffers, (period + s.bufferFrames - 1) / s.bufferFrames);
-    maxLeadBuffers_ = std::min(8, 2 * std::max(1, leadBuffers_));
-    maxAhead_ = std::max(s.maxAheadFrames, leadFrames());
+    queuedBuffers_ = std::max(s.queuedBuffers, (period + s.bufferFrames - 1) / s.bufferFrames + 1);
+    al_->allBuffers.resize(static_cast<std::size_t>(queuedBuffers_) + 1);
+    alGenBuffers(static_cast<ALsizei>(al_->allBuffers.size()), al_->allBuffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+        al_->allBuffers.clear();
+        throw std::runtime_error("OpenAL gives no buffers to queue");
+    }
+    al_->freeBuffers = al_->allBuffers;
     al_->mix.resize(2 * static_cast<std::size_t>(s.bufferFrames));
     al_->pcm.resize(2 * static_cast<std::size_t>(s.bufferFrames));
+    // The context is current for the whole process: from here on only the feeding thread
+    // calls OpenAL's source and buffer functions.
+    feeder_ = std::thread([this] { feed(); });
 }
 
-OpenAlBackend::~OpenAlBackend() = default;
+OpenAlBackend::~OpenAlBackend() {
+    running_ = false;
+    wake_.notify_all();
+    if (feeder_.joinable()) feeder_.join();
+}
 
 std::string OpenAlBackend::deviceName() const {
     const ALCchar* name = alcGetString(al_->device, ALC_DEVICE_SPECIFIER);
@@ -197,9 +208,6 @@ int OpenAlBackend::devicePeriodFrames() const {
 }
 
 double OpenAlBackend::deviceLatencySeconds() const {
-#ifdef __EMSCRIPTEN__
-    return -1;
-#else
     if (!alcIsExtensionPresent(al_->device, "ALC_SOFT_device_clock")) return -1;
     auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
         alcGetProcAddress(al_->device, "alcGetInteger64vSOFT"));
@@ -207,7 +215,16 @@ double OpenAlBackend::deviceLatencySeconds() const {
     ALCint64SOFT ns = -1;
     get(al_->device, ALC_DEVICE_LATENCY_SOFT, 1, &ns);
     return ns < 0 ? -1 : static_cast<double>(ns) * 1e-9;
-#endif
+}
+
+OpenAlStats OpenAlBackend::stats() const {
+    OpenAlStats s;
+    {
+        std::lock_guard<std::mutex> hold(statsLock_);
+        s = stats_;
+    }
+    s.mix = device_.stats();
+    return s;
 }
 
 void OpenAlBackend::reclaim() {
@@ -231,47 +248,6 @@ int OpenAlBackend::waitingFrames() const {
     return static_cast<int>(std::max(0LL, total - offset));
 }
 
-float OpenAlBackend::queue(const float* stereo, int frames) {
-    if (al_->freeBuffers.empty()) {
-        if (al_->allBuffers.size() >= kMaxBuffers) {
-            stats_.framesDropped += frames;
-            return 0;
-        }
-        ALuint buffer = 0;
-        alGenBuffers(1, &buffer);
-        if (alGetError() != AL_NO_ERROR) {
-            stats_.framesDropped += frames;
-            return 0;
-        }
-        al_->allBuffers.push_back(buffer);
-        al_->freeBuffers.push_back(buffer);
-    }
-    ALuint buffer = al_->freeBuffers.back();
-    float peak = 0;
-    for (int i = 0; i < 2 * frames; ++i) {
-        al_->pcm[i] = stereo ? toPcm16(stereo[i]) : 0;
-        if (stereo) peak = std::max(peak, std::fabs(stereo[i]));
-    }
-    alGetError();
-    alBufferData(buffer, AL_FORMAT_STEREO16, al_->pcm.data(),
-                 frames * 2 * static_cast<ALsizei>(sizeof(std::int16_t)), settings_.sampleRate);
-    alSourceQueueBuffers(al_->source, 1, &buffer);
-    if (alGetError() != AL_NO_ERROR) {
-        stats_.framesDropped += frames;
-        return 0;
-    }
-    al_->freeBuffers.pop_back();
-    al_->queued.emplace_back(buffer, frames);
-    ++stats_.buffersQueued;
-    stats_.framesQueued += frames;
-    if (stereo) {
-        if (peak > kOnsetLevel && peak >= kOnsetRise * al_->lastPeak)
-            stats_.lastOnsetAdvance = stats_.advances;
-        al_->lastPeak = peak;
-    }
-    return peak;
-}
-
 void OpenAlBackend::detachAll() {
     alSourceStop(al_->source);  // every queued buffer now counts as processed
     reclaim();
@@ -279,98 +255,98 @@ void OpenAlBackend::detachAll() {
     alSourcei(al_->source, AL_BUFFER, 0);
     for (const auto& q : al_->queued) al_->freeBuffers.push_back(q.first);
     al_->queued.clear();
+    al_->started = false;
 }
 
-#ifdef __EMSCRIPTEN__
-// Emscripten's OpenAL has the device pause under these names only.
-extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
-extern "C" void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
-#endif
-
-void OpenAlBackend::setPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
-    al_->makeCurrent();
-    if (paused) {
-        detachAll();
-        // The restart after the pause is no underrun.
-        al_->started = false;
-    }
-#ifdef __EMSCRIPTEN__
-    if (paused)
-        emscripten_alcDevicePauseSOFT(al_->device);
-    else
-        emscripten_alcDeviceResumeSOFT(al_->device);
-#else
+void OpenAlBackend::pauseDevice(bool paused) {
     if (!alcIsExtensionPresent(al_->device, "ALC_SOFT_pause_device")) return;
     auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
         alcGetProcAddress(al_->device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
     if (call) call(al_->device);
-#endif
 }
 
-void OpenAlBackend::advance(AudioMixer& mixer, long long frames) {
-    al_->makeCurrent();
-    ++stats_.advances;
+void OpenAlBackend::fill() {
     reclaim();
     ALint state = AL_INITIAL;
     alGetSourcei(al_->source, AL_SOURCE_STATE, &state);
-    const bool playing = state == AL_PLAYING;
-    if (!playing && al_->started) {
-        ++stats_.underruns;
-        al_->started = false;
-        // Frames come later here than the lead allows for: each underrun adds a buffer to it
-        // (and to the sound let wait ahead), up to twice the lead first chosen.
-        if (leadBuffers_ < maxLeadBuffers_) {
-            ++leadBuffers_;
-            maxAhead_ = std::max(maxAhead_, leadFrames());
-        }
-    }
-    if (!playing && !al_->queued.empty()) detachAll();
-    int ahead = playing ? waitingFrames() : 0;
-    // More stale sound waits than this frame's sound could make up for by giving way: it is
-    // dropped, and the queue starts again behind its lead.
-    const bool flushing = playing && ahead - maxAhead_ >= frames;
-    if (flushing) {
+    const bool ranDry = state != AL_PLAYING && al_->started;
+    if (ranDry) {
         detachAll();
-        ++stats_.flushes;
+        device_.restart();
     }
-    if (!playing || flushing) {
-        for (int i = 0; i < leadBuffers_; ++i) queue(nullptr, settings_.bufferFrames);
-        ahead = leadFrames();
+    int waiting = al_->started ? waitingFrames() : 0;
+    const int frames = settings_.bufferFrames;
+    long long queued = 0;
+    while (waiting < queuedFrames() && !al_->freeBuffers.empty()) {
+        device_.mix(al_->mix.data(), frames, waiting);
+        for (int i = 0; i < 2 * frames; ++i) al_->pcm[i] = toPcm16(al_->mix[i]);
+        const ALuint buffer = al_->freeBuffers.back();
+        alGetError();
+        alBufferData(buffer, AL_FORMAT_STEREO16, al_->pcm.data(),
+                     frames * 2 * static_cast<ALsizei>(sizeof(std::int16_t)), settings_.sampleRate);
+        alSourceQueueBuffers(al_->source, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) break;
+        al_->freeBuffers.pop_back();
+        al_->queued.emplace_back(buffer, frames);
+        waiting += frames;
+        ++queued;
     }
-    stats_.aheadFrames = ahead;
-
-    // As much of the frame's sound as waits ahead beyond maxAhead_ gives way, oldest first:
-    // mixed, so that voices keep to the game clock, and not queued.
-    long long giveWay = std::min<long long>(frames, std::max(0, ahead - maxAhead_));
-    bool sounded = false;
-    while (frames > 0) {
-        int n = static_cast<int>(std::min<long long>(frames, settings_.bufferFrames));
-        if (giveWay > 0) n = static_cast<int>(std::min<long long>(n, giveWay));
-        mixer.mix(al_->mix.data(), n);
-        if (giveWay > 0) {
-            giveWay -= n;
-            stats_.framesDropped += n;
-        } else {
-            sounded = queue(al_->mix.data(), n) > 0 || sounded;
-        }
-        frames -= n;
-    }
-    if (flushing) {
+    if (!al_->started && !al_->queued.empty()) {
         alSourcePlay(al_->source);
-    } else if (!playing) {
-        // A device that plays nothing waits idle for the first sound, so that a stall while
-        // there is nothing to hear (a scene's first frames) does not run it dry.
-        if (sounded) {
-            alSourcePlay(al_->source);
-            al_->started = true;
-        } else {
-            detachAll();
-            stats_.aheadFrames = 0;
-        }
+        al_->started = true;
     }
-    stats_.waitingFrames = waitingFrames();
+    std::lock_guard<std::mutex> hold(statsLock_);
+    stats_.underruns += ranDry ? 1 : 0;
+    stats_.buffersQueued += queued;
+    stats_.framesQueued += queued * frames;
+    stats_.waitingFrames = waiting;
+}
+
+void OpenAlBackend::feed() {
+    // A busy machine may leave a thread of normal priority waiting longer than the queue lasts:
+    // the feeding thread asks for the lowest real-time priority, as the device's own mixing
+    // thread does, and stays as it is where the system refuses (it sleeps between fills, so it
+    // takes a core for a few microseconds a millisecond).
+    sched_param realTime{};
+    realTime.sched_priority = 1;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &realTime);
+    bool devicePaused = false;
+    while (running_) {
+        if (pauseAsked_) {
+            if (!devicePaused) {
+                detachAll();
+                pauseDevice(true);
+                devicePaused = true;
+                std::lock_guard<std::mutex> hold(statsLock_);
+                stats_.waitingFrames = 0;
+            }
+            std::unique_lock<std::mutex> wait(wakeLock_);
+            wake_.wait_for(wait, std::chrono::milliseconds(100),
+                           [this] { return !pauseAsked_ || !running_; });
+            continue;
+        }
+        if (devicePaused) {
+            pauseDevice(false);
+            devicePaused = false;
+            device_.restart();
+        }
+        fill();
+        std::this_thread::sleep_for(kFeedInterval);
+    }
+}
+
+void OpenAlBackend::setPaused(bool paused) {
+    {
+        std::lock_guard<std::mutex> hold(wakeLock_);
+        pauseAsked_ = paused;
+    }
+    wake_.notify_all();
+}
+
+void OpenAlBackend::advance(AudioMixer& mixer, long long frames) {
+    mixer.skip(frames);
+    device_.endFrame(gameFrames_);
+    gameFrames_ += frames;
 }
 
 AudioMixer& installOpenAlAudio(Engine& engine, OpenAlSettings settings) {

@@ -38,8 +38,13 @@ void installWindowServices(engine::Engine& e, WindowServices& w, WindowServiceOp
     w.renderer = std::make_unique<engine::GlRenderer>(e);
     e.setService(std::make_unique<engine::ScreenCapture>(
         e, std::make_unique<RendererFrameSource>(w.renderer)));
+#ifdef __EMSCRIPTEN__
+    engine::installWebAudio(e, o.sound);
+    w.audio = engine::webAudioBackend(e);
+#else
     engine::installOpenAlAudio(e, o.sound);
     w.audio = engine::openAlBackend(e);
+#endif
     const auto [width, height] = drawSize();
     e.service<engine::Screen>().setSize(std::max(1, width), std::max(1, height));
     e.setDrawer([&renderer = w.renderer, size = std::move(drawSize)](engine::Engine&) {
@@ -69,34 +74,37 @@ void Durations::add(double v) {
     highest = std::max(highest, v);
 }
 
-std::optional<long long> TouchToSound::frame(engine::Engine& e, const engine::OpenAlBackend& audio,
-                                             long long advancesBefore,
+SoundQueued soundQueued(const SoundDevice& device) {
+#ifdef __EMSCRIPTEN__
+    const engine::WebAudioStats s = device.stats();
+    return {s.framesPosted, s.lastSoundFrame, s.lastSoundPostedAt};
+#else
+    const engine::DeviceMixerStats s = device.stats().mix;
+    return {s.framesPosted, s.lastSoundFrame, s.lastSoundMixedAt};
+#endif
+}
+
+std::optional<long long> TouchToSound::frame(engine::Engine& e, const SoundQueued& sound,
                                              std::chrono::steady_clock::time_point frameStart) {
     const long long now = e.frameCount();
     if (pendingFrame == 0) {
         for (const engine::Touch& t : e.input().allTouches())
             if (t.phase == engine::TouchPhase::Began) {
                 pendingFrame = now;
+                pendingPost = sound.framesPosted;
                 pendingSince = frameStart;
             }
     }
-    const engine::OpenAlStats& s = audio.stats();
-    // An idle device (nothing played yet) waits for no frame: the figures count those it plays.
-    if (s.waitingFrames > 0) {
-        ++playingFrames;
-        waitingFrames += s.waitingFrames;
-        aheadFrames += s.aheadFrames;
-        mostAhead = std::max(mostAhead, s.aheadFrames);
-    }
     if (pendingFrame == 0) return std::nullopt;
-    if (s.advances > advancesBefore && s.lastOnsetAdvance == s.advances) {
-        const long long d = now - pendingFrame;
+    // The device's side queues a frame's sound a little after the frame (the desktop's feeding
+    // thread), so a touch's sound may be seen a frame or two later.
+    if (pendingPost > 0 && sound.lastSoundFrame >= pendingPost) {
+        const long long d = sound.lastSoundFrame - pendingPost;
         ++measured;
         total += d;
         highest = std::max(highest, d);
-        toQueue.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              pendingSince)
-                        .count());
+        toQueue.add(
+            std::chrono::duration<double, std::milli>(sound.lastSoundAt - pendingSince).count());
         pendingFrame = 0;
         return d;
     }

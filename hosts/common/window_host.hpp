@@ -13,11 +13,24 @@
 #include "engine/app/application.hpp"
 #include "engine/app/screen.hpp"
 #include "engine/app/url_opener.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/audio/web_audio_backend.hpp"
+#else
 #include "engine/audio/openal_backend.hpp"
+#endif
 #include "engine/core/engine.hpp"
 #include "engine/render_gl/gl_renderer.hpp"
 
 namespace host {
+
+// The sound device of the host that draws: the page's Web Audio, or OpenAL on the desktop.
+#ifdef __EMSCRIPTEN__
+using SoundDevice = engine::WebAudioBackend;
+using SoundSettings = engine::WebAudioSettings;
+#else
+using SoundDevice = engine::OpenAlBackend;
+using SoundSettings = engine::OpenAlSettings;
+#endif
 
 /// What a drawing host adds to the engine. The renderer draws at frame step 9 at the size
 /// `drawSize` gives; captures read the frame it drew last (at the end of the frame, before it is
@@ -26,7 +39,7 @@ namespace host {
 /// gave no backend.
 struct WindowServices {
     std::unique_ptr<engine::GlRenderer> renderer;
-    engine::OpenAlBackend* audio = nullptr;
+    SoundDevice* audio = nullptr;
 };
 struct WindowServiceOptions {
     std::string settingsFile;  ///< the settings store (empty: the user's data folder)
@@ -35,7 +48,7 @@ struct WindowServiceOptions {
     /// application stays (scripted runs open no links).
     std::string dataFolder;
     std::unique_ptr<engine::UrlOpener> links;
-    engine::OpenAlSettings sound;
+    SoundSettings sound;
 };
 /// Installs the headless services, the application, the renderer and its captures, and the
 /// sound into `services`, which must outlive the engine's frames; the screen takes the drawing
@@ -69,21 +82,28 @@ struct Durations {
     double average() const { return count > 0 ? total / static_cast<double>(count) : 0; }
 };
 
-/// How soon a touch's sound was queued, and how much sound it waited behind there.
+/// Where the game's sound has got to on its way to the device: the game frames handed to the
+/// device so far, and the last of them that started a sound one can hear, with when that sound
+/// was queued for the device (mixed on the desktop, handed to the page's audio thread on the web).
+struct SoundQueued {
+    long long framesPosted = 0;
+    long long lastSoundFrame = 0;
+    std::chrono::steady_clock::time_point lastSoundAt{};
+};
+
+/// The sound device's progress, read on the game thread.
+SoundQueued soundQueued(const SoundDevice& device);
+
+/// How soon a touch's sound was queued for the device.
 struct TouchToSound {
-    long long pendingFrame = 0;
+    long long pendingFrame = 0, pendingPost = 0;
     std::chrono::steady_clock::time_point pendingSince{};
     long long measured = 0, silent = 0, total = 0, highest = 0;
     Durations toQueue;  ///< ms from the frame that took the touch beginning to its sound queued
-    long long playingFrames = 0;  ///< frames after which the device played
-    double waitingFrames = 0, aheadFrames = 0;
-    int mostAhead = 0;
 
-    /// Called after each frame with the backend's advance count from before it and the time the
-    /// frame began (when its input was taken); the frames from the touch when its sound was
-    /// queued in this frame.
-    std::optional<long long> frame(engine::Engine& e, const engine::OpenAlBackend& audio,
-                                   long long advancesBefore,
+    /// Called after each frame with the time it began (when its input was taken); the game
+    /// frames from the touch to the frame whose sound was queued, once it was.
+    std::optional<long long> frame(engine::Engine& e, const SoundQueued& sound,
                                    std::chrono::steady_clock::time_point frameStart);
 };
 

@@ -122,12 +122,11 @@ int main(int argc, char** argv) {
         const double sinceLast = std::chrono::duration<double>(frameStart - lastFrame).count();
         const double dt = scripted ? opt.dt : host::realFrameTime(e, sinceLast, opt.dt);
         lastFrame = frameStart;
-        const long long advancesBefore = services.audio ? services.audio->stats().advances : 0;
         // The frame asked to quit is still written and shown; a refused one is not.
         const bool going = run->step(dt);
         const Clock::time_point framed = Clock::now();
         if ((code = run->exitCode()) != 0) break;
-        if (services.audio) touchToSound.frame(e, *services.audio, advancesBefore, frameStart);
+        if (services.audio) touchToSound.frame(e, host::soundQueued(*services.audio), frameStart);
 
         Clock::duration writing{};
         const auto drawn = [&] {

@@ -76,24 +76,24 @@ void printTiming(const SdlWindow& window, double processAtMain, Clock::duration 
 
 void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t) {
     const auto& cfg = audio.settings();
-    const auto& s = audio.stats();
-    double rate = cfg.sampleRate;
-    double latency = audio.deviceLatencySeconds();
+    const engine::OpenAlStats s = audio.stats();
+    const double msPerFrame = 1e3 / cfg.sampleRate;
+    const double latency = audio.deviceLatencySeconds();
     std::fprintf(stderr,
-                 "audio: '%s' at %d Hz, buffers of %d frames (%.1f ms), device period %d frames, "
-                 "driver delay %s\n",
+                 "audio: '%s' at %d Hz, fed by its own thread in buffers of %d frames (%.1f ms), "
+                 "%.1f ms kept queued, device period %d frames, driver delay %s\n",
                  audio.deviceName().c_str(), cfg.sampleRate, cfg.bufferFrames,
-                 cfg.bufferFrames * 1e3 / rate, audio.devicePeriodFrames(),
+                 cfg.bufferFrames * msPerFrame, audio.queuedFrames() * msPerFrame,
+                 audio.devicePeriodFrames(),
                  latency >= 0 ? (std::to_string(latency * 1e3) + " ms").c_str() : "unknown");
-    const double perFrame = t.playingFrames > 0 ? 1.0 / static_cast<double>(t.playingFrames) : 0.0;
-    const double msPerFrame = 1e3 / rate;
+    const engine::DeviceMixerStats& m = s.mix;
+    const double ahead = m.framesApplied > 0 ? static_cast<double>(m.aheadTotal) /
+                                                   static_cast<double>(m.framesApplied) * msPerFrame
+                                             : 0.0;
     std::fprintf(stderr,
                  "audio: queued ahead of each frame's sound %.1f ms on average (at most %.1f ms), "
-                 "after it %.1f ms, over %lld frames played; %lld underruns, %lld flushes, %lld "
-                 "frames given way or dropped\n",
-                 t.aheadFrames * perFrame * msPerFrame, t.mostAhead * msPerFrame,
-                 t.waitingFrames * perFrame * msPerFrame, t.playingFrames, s.underruns, s.flushes,
-                 s.framesDropped);
+                 "over %lld frames of %lld handed over; %lld underruns\n",
+                 ahead, m.aheadMost * msPerFrame, m.framesApplied, m.framesPosted, s.underruns);
     if (t.measured > 0)
         std::fprintf(stderr,
                      "audio: touch to its sound queued: %.2f ms on average, at most %.2f ms "
@@ -105,7 +105,7 @@ void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t)
         std::fprintf(stderr,
                      "audio: a touch is heard about %.1f ms after it (to the queue, the sound "
                      "ahead there, the driver's delay)\n",
-                     t.toQueue.average() + t.aheadFrames * perFrame * msPerFrame + latency * 1e3);
+                     t.toQueue.average() + ahead + latency * 1e3);
     if (t.silent > 0) std::fprintf(stderr, "audio: %lld touches made no sound\n", t.silent);
 }
 

@@ -1,5 +1,5 @@
 // quindrel-web: the game in a web page, on WebGL 1 with the GL ES 2 renderer, touches, keys and
-// device motion from the page (page/quindrel.js), Web Audio through Emscripten's OpenAL and
+// device motion from the page (page/quindrel.js), Web Audio mixed on the page's audio thread and
 // settings in localStorage. The page's animation frames drive the frame step.
 #include <emscripten.h>
 
@@ -81,18 +81,15 @@ void frame(void* arg) {
     h.lastFrame = now;
     h.waitedForData = false;
 
-    const engine::OpenAlBackend* audio = h.services.audio;
-    const long long advancesBefore = audio ? audio->stats().advances : 0;
     const bool going = h.run->step(dt);
-    web::frameDone(e.frameCount(), emscripten_get_now() - now,
-                   audio ? audio->stats() : engine::OpenAlStats{});
+    web::frameDone(e.frameCount(), emscripten_get_now() - now);
     if (h.run->exitCode() != 0) {
         web::showError("the game stopped: see the browser's console");
         stop(false);
         return;
     }
-    if (audio)
-        if (auto frames = h.touchToSound.frame(e, *audio, advancesBefore, frameStart))
+    if (h.services.audio)
+        if (auto frames = h.touchToSound.frame(e, host::soundQueued(*h.services.audio), frameStart))
             web::touchToSound(*frames);
     if (!going) stop(true);
 }
@@ -129,11 +126,9 @@ int main(int argc, char** argv) {
         h.engine.setService<engine::FileReader>(std::make_unique<web::PackReader>());
         h.run = std::make_unique<host::HostRun>(h.engine, options, "quindrel-web");
         web::answerPage(*h.run);
-        // A browser is no phone: the Android steps stay off. A page's animation frames come late
-        // more often than a window's: the sound starts two buffers (20 ms) ahead.
+        // A browser is no phone: the Android steps stay off.
         host::WindowServiceOptions services{
             options.settings, false, "/data", std::make_unique<web::WebUrlOpener>(), {}};
-        services.sound.leadBuffers = 2;
         h.canvas = web::canvasSize();
         host::installWindowServices(h.engine, h.services, std::move(services), [] {
             return std::pair{h.canvas.width, h.canvas.height};

@@ -21,11 +21,9 @@ EM_JS(int, page_canvas_height, (), { return Module.canvas.height; });
 EM_JS(void, page_safe_insets, (float* out), {
     Module.quindrelPage.safeInsets(HEAPF32, out >> 2);
 });
-// The context Emscripten's OpenAL made (its AL object lives in the module's own scope).
+// The context the sound device opened (web_audio_backend.cpp), and its audio thread's figures.
 EM_JS(void, page_share_sound_context, (), {
-    Module.quindrelPage.shareSoundContext(function() {
-        return AL.currentCtx ? AL.currentCtx.audioCtx : null;
-    });
+    Module.quindrelPage.shareSoundContext(function() { return Module.quindrelSound || null; });
 });
 EM_JS(int, page_take_input, (float* out, int capacity), {
     return Module.quindrelPage.takeInput(HEAPF32, out >> 2, capacity);
@@ -36,9 +34,8 @@ EM_JS(int, page_scene_data, (const char* file), {
 EM_JS(void, page_lock_orientation, (int landscape), {
     Module.quindrelPage.lockOrientation(landscape != 0);
 });
-EM_JS(void, page_frame_done, (double frame, double stepMs, double underruns, double flushes,
-                              double waiting, double ahead), {
-    Module.quindrelPage.frameDone(frame, stepMs, {underruns: underruns, flushes: flushes, waiting: waiting, ahead: ahead});
+EM_JS(void, page_frame_done, (double frame, double stepMs), {
+    Module.quindrelPage.frameDone(frame, stepMs);
 });
 EM_JS(void, page_touch_to_sound, (double frames), {
     Module.quindrelPage.touchToSound(frames);
@@ -196,10 +193,8 @@ void lockOrientation(engine::ScreenOrientation o) {
                           o == engine::ScreenOrientation::LandscapeRight);
 }
 
-void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound) {
-    page_frame_done(static_cast<double>(frame), stepMs, static_cast<double>(sound.underruns),
-                    static_cast<double>(sound.flushes), sound.waitingFrames,
-                    static_cast<double>(sound.aheadFrames));
+void frameDone(long long frame, double stepMs) {
+    page_frame_done(static_cast<double>(frame), stepMs);
 }
 
 void touchToSound(long long frames) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/app/screen.hpp"
-#include "engine/audio/openal_backend.hpp"
 #include "engine/input/input.hpp"
 #include "hosts/common/host_run.hpp"
 
@@ -44,9 +43,9 @@ DataState sceneData(const std::string& sceneFile);
 /// Asks the browser to hold the screen in this orientation (where it can: full screen on phones).
 void lockOrientation(engine::ScreenOrientation orientation);
 
-/// Reports one frame to the page: its number, the time the step took (milliseconds) and what the
-/// sound queue did so far, for the page's figures.
-void frameDone(long long frame, double stepMs, const engine::OpenAlStats& sound);
+/// Reports one frame to the page: its number and the time the step took (milliseconds), for the
+/// page's figures.
+void frameDone(long long frame, double stepMs);
 /// Reports the frames from a touch to the onset of the sound it made.
 void touchToSound(long long frames);
 

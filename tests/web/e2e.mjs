@@ -207,6 +207,36 @@ describe("a revolver in a phone's browser", () => {
     await context.close();
   });
 
+  test("the sound is mixed on the page's audio thread, which a blocked main thread leaves playing", async () => {
+    const context = await phone(browser);
+    const page = await open(context, "scene=1");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await page.waitForFunction(() => window.quindrel.soundDevice().worklet && window.quindrel.sound && window.quindrel.sound.lastSoundFrame > 0);
+    const figures = () => page.evaluate(() => ({ ...window.quindrel.soundDevice().figures, at: performance.now(), rate: window.quindrel.audioContext().sampleRate }));
+    const before = await figures();
+    // Half a second in which the game steps no frame.
+    await page.evaluate(() => { const t = performance.now(); while (performance.now() - t < 500); });
+    await page.waitForTimeout(200);
+    const after = await figures();
+    const seconds = (after.at - before.at) / 1000;
+    assert.ok(after.framesMixed - before.framesMixed >= 0.7 * after.rate * seconds,
+      `${after.framesMixed - before.framesMixed} frames mixed in ${seconds.toFixed(2)} s`);
+    assert.equal(after.skipped, before.skipped, "no quantum skipped");
+    await context.close();
+  });
+
+  test("a browser without AudioWorklet mixes the same sound on the main thread", async () => {
+    const context = await phone(browser);
+    await context.addInitScript(() => { delete window.AudioWorkletNode; });
+    const page = await open(context, "scene=1");
+    await tap(page, "parts/trigger");
+    await traced(page, { event: "sound", object: "sounds/fire", how: "oneshot" });
+    await page.waitForFunction(() => window.quindrel.sound && window.quindrel.sound.lastSoundFrame > 0);
+    assert.equal(await page.evaluate(() => window.quindrel.soundDevice().worklet), false);
+    await context.close();
+  });
+
   test("a hard shake of the phone fires once shake to fire is on", async () => {
     const context = await phone(browser);
     const page = await open(context, "scene=1");
@@ -444,6 +474,9 @@ describe("the page as a phone player meets it", () => {
       await page.waitForFunction(() => window.quindrel.audioContext() !== null);
       await page.evaluate(() => window.quindrel.audioContext().suspend());
       assert.equal(await page.evaluate(() => window.quindrel.audioContext().state), "suspended");
+      // Frames go on meanwhile: their changes wait in the page, joined into one, until it runs.
+      await framesDrawn(page, (await page.evaluate(() => window.quindrel.frame)) + 30);
+      assert.equal(await page.evaluate(() => window.quindrel.soundDevice().waiting.length), 1);
       const at = await page.evaluate(() => window.quindrel.pointOf("parts/trigger"));
       if (how === "touch") await page.touchscreen.tap(at.x, at.y);
       else await page.mouse.click(at.x, at.y);

@@ -1,7 +1,8 @@
 // The web build's figures: the bundle's sizes raw and gzip, the time from navigation to the first
 // drawn frame (on this machine's loopback and on a 9 Mbit/s, 60 ms line), the frame time while
-// firing at 1080x1920 device pixels, the sound queued ahead of the device, and the time from a
-// touch to its sound queued. `node tests/web/figures.mjs` after `./quindrel web build` (and once
+// firing at 1080x1920 device pixels, the sound scheduled ahead of the device, and the time from a
+// touch to its sound handed to the audio thread. `node tests/web/figures.mjs` after
+// `./quindrel web build` (and once
 // `npm ci` in tests/web); it asserts nothing.
 import { readdir, readFile } from "node:fs/promises";
 import { gzipSync } from "node:zlib";
@@ -64,35 +65,40 @@ async function firing(browser, url) {
   await page.goto(url + "index.html?scene=1");
   await framesDrawn(page, 30);
   const at = await tapPoint(page, "parts/trigger");
-  const soundBefore = await page.evaluate(() => window.quindrel.sound);
   await page.evaluate(() => {
     window.quindrel.stepMs.length = 0;
-    // How far ahead of the device a sound started in a frame is queued (the backend's own
-    // figure), in milliseconds at 48 kHz; frames that restarted the queue are left out.
-    const ahead = (window.aheadMs = []);
-    const done = window.Module.quindrelPage.frameDone;
-    let before = null;
-    window.Module.quindrelPage.frameDone = (frame, step, sound) => {
-      if (before && sound.underruns === before.underruns && sound.flushes === before.flushes)
-        ahead.push(sound.ahead / 48);
-      before = sound;
-      done(frame, step, sound);
-    };
     const gaps = (window.rafGaps = []);
     let last = performance.now();
     const tick = (t) => { gaps.push(t - last); last = t; requestAnimationFrame(tick); };
     requestAnimationFrame(tick);
   });
+  const figures = () => page.evaluate(() => ({ ...window.quindrel.soundDevice().figures }));
+  const before = await figures();
   const start = Date.now();
-  while (Date.now() - start < 6000) { await page.touchscreen.tap(at.x, at.y); await page.waitForTimeout(250); }
-  const { steps, gaps, size, sound, ahead } = await page.evaluate(() => ({ steps: window.quindrel.stepMs.slice(), gaps: window.rafGaps.slice(1), size: [canvas.width, canvas.height], sound: window.quindrel.sound, ahead: window.aheadMs.slice(5) }));
+  // Now and then a slow frame: the main thread held for 40 ms, as a busy phone holds it.
+  for (let i = 0; Date.now() - start < 6000; ++i) {
+    await page.touchscreen.tap(at.x, at.y);
+    if (i % 4 === 3) await page.evaluate(() => { const t = performance.now(); while (performance.now() - t < 40); });
+    await page.waitForTimeout(250);
+  }
+  const after = await figures();
+  const { steps, gaps, size, worklet, base, output, rate } = await page.evaluate(() => {
+    const ctx = window.quindrel.audioContext();
+    return { steps: window.quindrel.stepMs.slice(), gaps: window.rafGaps.slice(1), size: [canvas.width, canvas.height],
+             worklet: window.quindrel.soundDevice().worklet, base: ctx.baseLatency, output: ctx.outputLatency, rate: ctx.sampleRate };
+  });
   console.log(`firing the six-shot revolver at ${size[0]}x${size[1]} for 6 s (${steps.length} frames): game step with GL calls ` +
               `${mean(steps).toFixed(2)} ms average, ${median(steps).toFixed(2)} median, ${Math.max(...steps).toFixed(2)} max; ` +
-              `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max; ` +
-              `sound queue while firing: ${sound.underruns - soundBefore.underruns} underruns, ${sound.flushes - soundBefore.flushes} flushes ` +
-              `(since the page opened: ${sound.underruns}, ${sound.flushes})`);
-  console.log(`a frame's sound queued ahead of the device while firing: ${Math.min(...ahead).toFixed(1)} to ${Math.max(...ahead).toFixed(1)} ms, ` +
-              `median ${median(ahead).toFixed(1)} ms (${ahead.length} frames)`);
+              `animation-frame interval ${mean(gaps).toFixed(2)} ms average, ${Math.max(...gaps).toFixed(2)} max`);
+  const applied = after.framesApplied - before.framesApplied;
+  const quantum = 128 / rate * 1000;
+  const waited = (after.aheadTotal - before.aheadTotal) / applied / rate * 1000;
+  console.log(`sound while firing, mixed ${worklet ? "on the audio thread (AudioWorklet)" : "on the main thread (ScriptProcessorNode)"} at ${rate} Hz: ` +
+              `${after.framesMixed - before.framesMixed} frames mixed (${((after.framesMixed - before.framesMixed) / rate).toFixed(2)} s), ` +
+              `${after.skipped - before.skipped} quanta skipped (the mixer is asked for each one: it cannot run dry); ` +
+              `a frame's sound scheduled ahead of the device ${(waited + quantum).toFixed(1)} ms on average, at most ` +
+              `${(after.aheadMost / rate * 1000 + quantum).toFixed(1)} ms (${applied} frames: the wait to keep its place in time and the ${quantum.toFixed(1)} ms quantum); ` +
+              `the browser's own: base latency ${(base * 1000).toFixed(1)} ms, output latency ${output === undefined ? "not reported" : (output * 1000).toFixed(1) + " ms"}`);
   await context.close();
 }
 
@@ -105,7 +111,7 @@ async function touchToSound(browser, url) {
   for (let i = 0; i < 10; ++i) { await page.touchscreen.tap(at.x, at.y); await page.waitForTimeout(400); }
   const { frames, ms, delivery } = await page.evaluate(() => ({ frames: window.quindrel.touchToSound.slice(), ms: window.quindrel.touchToQueueMs.slice(), delivery: window.quindrel.touchDeliveryMs.slice() }));
   const range = (xs) => `${Math.min(...xs).toFixed(1)} to ${Math.max(...xs).toFixed(1)} ms, median ${median(xs).toFixed(1)} ms`;
-  console.log(`touch to its sound queued to Web Audio, snub-nosed revolver: ${frames.length} touches, frames ${frames.join(" ")}; ` +
+  console.log(`touch to its sound handed to the audio thread, snub-nosed revolver: ${frames.length} touches, frames ${frames.join(" ")}; ` +
               `from the page's touch handler to the sound queued ${range(ms)}; the touch event's age when the page's handler ran ${range(delivery)}`);
   await context.close();
 }

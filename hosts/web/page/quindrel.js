@@ -19,8 +19,10 @@
   const hook = (window.quindrel = {
     trace: [], frame: 0, firstFrameAt: null, stepMs: [], touchToSound: [], touchToQueueMs: [], touchDeliveryMs: [], sound: null, log: [], ended: false, backs: 0, offered: [], vibrations: [],
     scene: null, // the scene file open (or opening) now
-    // The game's Web Audio context once its sound is open (web_page.cpp hands it over).
+    // The game's Web Audio context once its sound is open (web_page.cpp hands it over), and the
+    // sound's own figures from its audio thread.
     audioContext: () => null,
+    soundDevice: () => null,
     // Where the player touches the object at `path`, in CSS pixels of the page; null: nowhere.
     pointOf(path) {
       if (!Module.ccall || !Module.ccall("quindrel_point_of", "number", ["string"], [path])) return null;
@@ -199,10 +201,9 @@
     holdHistory();
   });
 
-  // Browsers let sound start only from a gesture's own handler. The page's pointer handler keeps
-  // the mouse events that the sound library waits for from coming, so the page resumes the
-  // context itself, on every gesture until it runs (a resume refused or a context suspended
-  // again by the browser gets the next gesture).
+  // Browsers let sound start only from a gesture's own handler: the page resumes the context
+  // itself, on every gesture until it runs (a resume refused or a context suspended again by the
+  // browser gets the next gesture).
   function wakeSound() {
     const context = hook.audioContext();
     if (context && context.state !== "running") context.resume().catch(() => {});
@@ -241,7 +242,10 @@
       if (state === 1 && hook.scene !== file) { hook.scene = file; sceneOpened(); }
       return state;
     },
-    shareSoundContext(get) { hook.audioContext = get; },
+    shareSoundContext(get) {
+      hook.soundDevice = get;
+      hook.audioContext = () => (get() ? get().ctx : null);
+    },
     // Read each frame: a phone turned or a browser's bar shown changes them without a resize.
     safeInsets(heap, at) { heap.set(insets(), at); },
     file(path) { return files.get(path) || null; },
@@ -249,9 +253,10 @@
       if (screen.orientation && screen.orientation.lock)
         screen.orientation.lock(landscape ? "landscape" : "portrait").catch(() => {});
     },
-    frameDone(frame, stepMs, sound) {
+    frameDone(frame, stepMs) {
       hook.frame = frame;
-      hook.sound = sound;
+      const device = hook.soundDevice();
+      hook.sound = device ? device.figures : null;
       hook.stepMs.push(stepMs);
       if (hook.stepMs.length > 2000) hook.stepMs.splice(0, 1000);
       if (hook.firstFrameAt === null) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/device_mixer.hpp"
 #include "engine/audio/headless_audio.hpp"
 #include "tests/support/allocation_counter.hpp"
 
@@ -36,4 +37,23 @@ TEST(AudioAllocation, MixingSixteenVoicesAllocatesNothing) {
     for (int i = 0; i < 60; ++i) e.frame(1.0 / 60.0);
     EXPECT_EQ(testsupport::heapAllocations.load() - before, 0)
         << "frames that mix into the headless device";
+}
+
+TEST(AudioAllocation, HandingFramesToTheDeviceAndMixingThemAllocatesNothing) {
+    DeviceMixer device({.rate = 48000, .voices = 16, .holdFrames = 0});
+    auto clip =
+        std::make_shared<AudioClip>(AudioClip{"mono", 48000, 1, std::vector<float>(4800, 0.1f)});
+    std::vector<float> block(2 * 240);
+    const auto round = [&](int i) {
+        VoiceCommand start{VoiceCommand::Kind::start, {static_cast<std::uint32_t>(i % 16), 1}, {}};
+        start.voice.clip = clip;
+        device.post(start);
+        device.post({VoiceCommand::Kind::stop, {static_cast<std::uint32_t>((i + 8) % 16), 1}, {}});
+        device.endFrame(i * 800LL);
+        device.mix(block.data(), 240, 0);
+    };
+    for (int i = 0; i < 4; ++i) round(i);  // the queues grow to a frame's changes
+    const long long before = testsupport::heapAllocations.load();
+    for (int i = 4; i < 200; ++i) round(i);
+    EXPECT_EQ(testsupport::heapAllocations.load() - before, 0);
 }

@@ -525,7 +525,7 @@ TEST(DesktopShare, TheSharedPictureShowsTheGunWithoutTheOnScreenControls) {
     EXPECT_FALSE(red(shared.mean(x, y, 4))) << "but not in the shared picture";
 }
 
-// The device's pause itself: OpenAlBackendTest.APausedDeviceGoesQuiet...
+// The device's pause itself: OpenAlBackendTest.APausedDeviceMixesNothing...
 TEST(DesktopHost, InTheBackgroundNothingIsSteppedAndTheGameGoesOnWhereItWas) {
     testsupport::TempDir dir{"quindrel-desktop-background"};
     // A shot under way when the player leaves for two seconds (120 frames' time).
