@@ -68,6 +68,19 @@ bool GlBlur::begin(int screenWidth, int screenHeight, const CameraBlur::Settings
     return true;
 }
 
+GlBlur::Outcome GlBlur::foresee(int screenWidth, int screenHeight,
+                                const CameraBlur::Settings& settings, const std::string* view) {
+    if (!program_.id()) return Outcome::Unblurred;
+    const int w = std::max(1, screenWidth >> settings.downsample);
+    const int h = std::max(1, screenHeight >> settings.downsample);
+    // New targets hold no image to keep.
+    if (w != scene_.width() || h != scene_.height()) held_ = false;
+    if (!scene_.ensure(w, h, warnings_) || !half_.ensure(w, h, warnings_))
+        return Outcome::Unblurred;
+    const bool keep = held_ && view && *view == view_ && settings == settings_;
+    return keep ? Outcome::Kept : Outcome::Remade;
+}
+
 void GlBlur::pass(GLuint source, const GlRenderTarget& target, float du, float dv) {
     batch_.flush();
     // Taps fall on texel centres, so the nearest texel is exact, and on software GL far cheaper
@@ -100,20 +113,24 @@ void GlBlur::finish(const CameraBlur::Settings& settings, int screenWidth, int s
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screenWidth, screenHeight);
+    composite(opaque);
+}
+
+void GlBlur::composite(bool opaque) {
+    batch_.flush();
     // Laid over the screen, the smaller image is filtered as it is stretched: one fetch a pixel
     // (the plain program, its quad already in clip space), where the blur's program takes seven.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene_.texture());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLuint composite = plain_.id() ? plain_.id() : program_.id();
-    glUseProgram(composite);
-    const Mat4 identity(1.0f);
+    const GLuint program = plain_.id() ? plain_.id() : program_.id();
+    glUseProgram(program);
     if (plain_.id())
-        glUniformMatrix4fv(plain_.matrix, 1, GL_FALSE, &identity[0][0]);
+        batch_.setMatrix(plain_, Mat4(1.0f));
     else
         glUniform2f(program_.step, 0, 0);
-    batch_.use(composite, scene_.texture(), opaque ? GlBlend::Replace : GlBlend::Alpha);
+    batch_.use(program, scene_.texture(), opaque ? GlBlend::Replace : GlBlend::Alpha);
     fullScreen(batch_);
     batch_.flush();
 }

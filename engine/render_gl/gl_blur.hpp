@@ -42,11 +42,19 @@ class GlBlur {
     bool begin(int screenWidth, int screenHeight, const CameraBlur::Settings& settings,
                const std::string* view);
     bool kept() const { return kept_; }
+    /// What begin() would do with these arguments: the camera drawn unblurred, its blurred image
+    /// kept, or made again. Readies the targets; draws nothing.
+    enum class Outcome { Unblurred, Kept, Remade };
+    Outcome foresee(int screenWidth, int screenHeight, const CameraBlur::Settings& settings,
+                    const std::string* view);
     /// Blurs what was drawn since begin() (unless the image was kept) and lays it over the
     /// screen's framebuffer, which it leaves bound with a viewport of the whole screen.
     /// `opaque`: the camera's image covers the screen whole and is written over it, not blended.
     void finish(const CameraBlur::Settings& settings, int screenWidth, int screenHeight,
                 bool opaque);
+
+    /// Lays the blurred image over the bound framebuffer, whose viewport is the whole screen.
+    void composite(bool opaque);
 
   private:
     void pass(GLuint source, const GlRenderTarget& target, float du, float dv);

@@ -37,6 +37,7 @@ void GlGlyphAtlas::reset() {
     glyphs_.clear();
     penX_ = penY_ = rowHeight_ = 0;
     full_ = false;
+    ++resets_;
 }
 
 const stbtt_fontinfo* GlGlyphAtlas::info(const Font& font) {

@@ -42,6 +42,8 @@ class GlGlyphAtlas {
     /// Forgets every glyph; the texture is filled again from its top left.
     void reset();
     bool full() const { return full_; }
+    /// How many times reset() was called: glyphs drawn before a reset may show others after it.
+    int resets() const { return resets_; }
 
     GLuint texture() const { return texture_.id(); }
     int size() const { return size_; }
@@ -63,6 +65,7 @@ class GlGlyphAtlas {
     int size_;
     int penX_ = 0, penY_ = 0, rowHeight_ = 0;
     bool full_ = false;
+    int resets_ = 0;
     std::unordered_map<Key, Glyph, KeyHash> glyphs_;
     std::unordered_map<const Font*, std::unique_ptr<stbtt_fontinfo>> fonts_;
     std::vector<unsigned char> coverage_, texels_;

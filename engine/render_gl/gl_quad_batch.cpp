@@ -4,8 +4,35 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
+
+namespace {
+
+// Pixels a quad's box reaches past its corners as the CPU computes them: the GPU's own
+// transform and rasterisation round differently.
+constexpr int kBoxMargin = 2;
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width);
+    const int y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+bool PlannedQuad::sameLook(const PlannedQuad& o) const {
+    return program == o.program && texture == o.texture && blend == o.blend &&
+           clipped == o.clipped && (!clipped || clip == o.clip) && matrix == o.matrix &&
+           projection == o.projection && std::memcmp(corners, o.corners, sizeof corners) == 0;
+}
+
+void GlPlan::clear() {
+    quads.clear();
+    segments.clear();
+}
 
 GlColor GlColor::premultiplied(Color c) {
     auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
@@ -18,14 +45,6 @@ GlQuadStyle styleFor(const GlPrograms& programs, GLuint tinted, bool opaqueTexel
     if (!opaqueTexels || !color.opaque()) return {tinted, GlBlend::Alpha};
     if (color.white() && programs.plain.id()) return {programs.plain.id(), GlBlend::Replace};
     return {tinted, GlBlend::Replace};
-}
-
-void setQuadMatrix(const GlPrograms& programs, const GlProgram& tinted, const Mat4& matrix) {
-    for (const GlProgram* p : {&tinted, &programs.plain}) {
-        if (!p->id()) continue;
-        glUseProgram(p->id());
-        glUniformMatrix4fv(p->matrix, 1, GL_FALSE, &matrix[0][0]);
-    }
 }
 
 void makeQuad(GlVertex (&quad)[4], const Vec3 (&p)[4], Vec4 uv, GlColor color) {
@@ -63,12 +82,17 @@ void GlQuadBatch::use(GLuint program, GLuint texture, GlBlend blend) {
 
 void GlQuadBatch::add(const GlVertex (&quad)[4]) {
     if (!program_) return;
+    if (planning_) {
+        record(quad);
+        return;
+    }
     if (queued_.size() >= static_cast<std::size_t>(kMaxQuads) * 4) flush();
     queued_.insert(queued_.end(), quad, quad + 4);
 }
 
 void GlQuadBatch::flush() {
     if (queued_.empty()) return;
+    applyScissor();
     glUseProgram(program_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -105,6 +129,157 @@ void GlQuadBatch::flush() {
                    nullptr);
     ++draws_;
     queued_.clear();
+}
+
+void GlQuadBatch::clear(Color color) {
+    if (planning_) {
+        PlannedQuad q;
+        const GlColor c = GlColor::premultiplied({color.r, color.g, color.b, 1});
+        q.corners[0].r = c.r;
+        q.corners[0].g = c.g;
+        q.corners[0].b = c.b;
+        q.clipped = clipped_;
+        q.clip = clip_;
+        const PixelRect screen{0, 0, plan_.width, plan_.height};
+        q.box = clipped_ ? intersect(clip_, screen) : screen;
+        plan_.quads.push_back(q);
+        ++plan_.segments.back().count;
+        return;
+    }
+    flush();
+    applyScissor();
+    // A clear under a scissor box is drawn as a quad, whose colour is rounded to bytes otherwise
+    // than a whole clear's: a colour that is whole bytes already comes out the same either way.
+    auto byte = [](float v) {
+        return std::round((std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f) * 255.0f) / 255.0f;
+    };
+    glClearColor(byte(color.r), byte(color.g), byte(color.b), 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlQuadBatch::setMatrix(const GlProgram& program, const Mat4& matrix, const Mat4* projection) {
+    if (!program.id()) return;
+    flush();
+    auto it = std::find_if(matrices_.begin(), matrices_.end(),
+                           [&](const Matrices& m) { return m.program == program.id(); });
+    if (it == matrices_.end())
+        it = matrices_.insert(matrices_.end(), {program.id(), {}, {}, false});
+    it->matrix = matrix;
+    it->projected = projection != nullptr;
+    it->projection = projection ? *projection : Mat4(1.0f);
+    if (planning_) return;
+    glUseProgram(program.id());
+    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &matrix[0][0]);
+    if (projection) glUniformMatrix4fv(program.projection, 1, GL_FALSE, &(*projection)[0][0]);
+}
+
+void GlQuadBatch::setQuadMatrix(const GlPrograms& programs, const GlProgram& tinted,
+                                const Mat4& matrix) {
+    setMatrix(tinted, matrix);
+    setMatrix(programs.plain, matrix);
+}
+
+void GlQuadBatch::setClip(const PixelRect* clip) {
+    if (clipped_ == (clip != nullptr) && (!clip || *clip == clip_)) return;
+    flush();
+    clipped_ = clip != nullptr;
+    clip_ = clip ? *clip : PixelRect{};
+}
+
+void GlQuadBatch::plan(int width, int height) {
+    flush();
+    planning_ = true;
+    plan_.clear();
+    plan_.width = width;
+    plan_.height = height;
+    beginSegment(nullptr);
+}
+
+void GlQuadBatch::draw(const PixelRect* frameBox) {
+    flush();
+    planning_ = false;
+    frameBox_ = frameBox;
+}
+
+void GlQuadBatch::beginSegment(const void* key) {
+    if (planning_) plan_.segments.push_back({key, plan_.quads.size(), 0});
+}
+
+void GlQuadBatch::forgetState() {
+    scissorApplied_ = -1;
+}
+
+void GlQuadBatch::applyScissor() {
+    const bool on = clipped_ || frameBox_;
+    PixelRect box;
+    if (clipped_ && frameBox_)
+        box = intersect(clip_, *frameBox_);
+    else if (on)
+        box = clipped_ ? clip_ : *frameBox_;
+    if (scissorApplied_ == (on ? 1 : 0) && (!on || box == appliedBox_)) return;
+    scissorApplied_ = on ? 1 : 0;
+    appliedBox_ = box;
+    if (!on) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
+void GlQuadBatch::record(const GlVertex (&quad)[4]) {
+    PlannedQuad q;
+    q.program = program_;
+    q.texture = texture_;
+    q.blend = blend_;
+    q.clipped = clipped_;
+    q.clip = clip_;
+    std::memcpy(q.corners, quad, sizeof q.corners);
+    auto m = std::find_if(matrices_.begin(), matrices_.end(),
+                          [&](const Matrices& x) { return x.program == program_; });
+    const Matrices* found = m == matrices_.end() ? nullptr : &*m;
+    if (found) {
+        q.matrix = found->matrix;
+        q.projection = found->projection;
+    }
+    q.box = boxOf(q, found);
+    plan_.quads.push_back(q);
+    ++plan_.segments.back().count;
+}
+
+// The pixels the quad may touch: its corners through its program's matrices, the viewport being
+// the plan's screen. A program whose matrices the batch was not told of (its quads already in
+// clip space, or unknown) may touch the whole screen.
+PixelRect GlQuadBatch::boxOf(const PlannedQuad& q, const Matrices* m) const {
+    const PixelRect screen{0, 0, plan_.width, plan_.height};
+    PixelRect box = screen;
+    if (m) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        bool finite = true;
+        for (const GlVertex& v : q.corners) {
+            Vec4 p = m->matrix * Vec4(v.x, v.y, v.z, 1);
+            if (m->projected) p = m->projection * (p + Vec4(v.ox, v.oy, 0, 0));
+            if (!(p.w > 1e-6f) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+                finite = false;
+                break;
+            }
+            const float px = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(plan_.width);
+            const float py = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(plan_.height);
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+        if (finite) {
+            auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f)); };
+            const int bx = whole(std::floor(x0)) - kBoxMargin;
+            const int by = whole(std::floor(y0)) - kBoxMargin;
+            box = intersect({bx, by, whole(std::ceil(x1)) + kBoxMargin - bx,
+                             whole(std::ceil(y1)) + kBoxMargin - by},
+                            screen);
+        }
+    }
+    return q.clipped ? intersect(box, q.clip) : box;
 }
 
 int GlQuadBatch::takeDrawCount() {

@@ -7,6 +7,7 @@
 #include "engine/effects/camera_blur.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render_gl/gl_blur.hpp"
+#include "engine/render_gl/gl_frame_damage.hpp"
 #include "engine/render_gl/gl_glyph_atlas.hpp"
 #include "engine/render_gl/gl_objects.hpp"
 #include "engine/render_gl/gl_quad_batch.hpp"
@@ -29,14 +30,11 @@ const CameraBlur* blurOf(const Camera* camera) {
     return blur && blur->enabled() ? blur : nullptr;
 }
 
-void clear(const Camera& camera) {
+void clear(GlQuadBatch& batch, const Camera& camera) {
     switch (camera.clearFlags) {
-        case ClearFlags::Color: {
-            Color c = camera.backgroundColor;
-            glClearColor(c.r, c.g, c.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+        case ClearFlags::Color:
+            batch.clear(camera.backgroundColor);
             break;
-        }
         case ClearFlags::Depth:  // nothing is depth tested: the colour stays
         case ClearFlags::Nothing:
             break;
@@ -56,6 +54,9 @@ struct GlRenderer::Impl {
           blur(batch, programs.blur, programs.plain, warnings) {}
 
     void draw(int w, int h);
+    // Every camera, then the UI: drawn, or planned when the batch plans (`remade` learns that
+    // the blurred image is made again).
+    void drawFrame(int w, int h, bool* remade);
     void resetState(int w, int h);
 
     Engine& engine;
@@ -68,6 +69,11 @@ struct GlRenderer::Impl {
     GlUiPass ui;
     GlBlur blur;
     std::string view;  // what the blurred camera draws, described
+    bool viewKnown = false;
+    bool frameKept = false;
+    GlFrameDamage damage;
+    int glyphResets = 0;  // the atlas's resets when the kept frame was drawn
+    std::vector<PixelRect> drawn;
 };
 
 // The host may have drawn too: the state this renderer relies on is set at each frame.
@@ -82,11 +88,36 @@ void GlRenderer::Impl::resetState(int w, int h) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    batch.forgetState();
 }
 
 void GlRenderer::Impl::draw(int w, int h) {
     resetState(w, h);
     world.collect(engine);
+    const Camera* main = mainCamera(engine).get();
+    viewKnown = main && blurOf(main) && world.describeView(*main, view);
+    drawn.clear();
+    if (!frameKept) {
+        drawFrame(w, h, nullptr);
+        drawn.push_back({0, 0, w, h});
+        return;
+    }
+    batch.plan(w, h);
+    bool remade = false;
+    drawFrame(w, h, &remade);
+    const bool whole = remade || glyphs.resets() != glyphResets;
+    drawn = damage.compare(batch.planned(), whole);
+    const bool all = drawn.size() == 1 && drawn[0] == PixelRect{0, 0, w, h};
+    for (const PixelRect& r : drawn) {
+        batch.draw(all ? nullptr : &r);
+        drawFrame(w, h, nullptr);
+    }
+    batch.draw(nullptr);
+    glyphResets = glyphs.resets();
+}
+
+void GlRenderer::Impl::drawFrame(int w, int h, bool* remade) {
+    const bool planning = batch.planning();
     const Camera* main = mainCamera(engine).get();
     const std::vector<Ref<Camera>> cameras = allCameras(engine);
     // What no camera clears is black, not whatever the last frame left. Cameras cover the whole
@@ -94,26 +125,33 @@ void GlRenderer::Impl::draw(int w, int h) {
     // the blur's image instead.
     const Camera* first = cameras.empty() ? nullptr : cameras.front().get();
     const bool firstBlurred = first && first == main && blurOf(first);
-    if (!first || first->clearFlags != ClearFlags::Color || firstBlurred) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
+    if (!first || first->clearFlags != ClearFlags::Color || firstBlurred) batch.clear({0, 0, 0, 1});
     for (const Ref<Camera>& ref : cameras) {
         const Camera* camera = ref.get();
         if (!camera) continue;
+        batch.beginSegment(camera);
         const CameraBlur* effect = camera == main ? blurOf(camera) : nullptr;
         CameraBlur::Settings settings{};
         if (effect) settings = effect->settings();
-        if (effect &&
-            blur.begin(w, h, settings, world.describeView(*camera, view) ? &view : nullptr)) {
+        const std::string* described = viewKnown ? &view : nullptr;
+        const bool opaque = camera->clearFlags == ClearFlags::Color;
+        if (effect && planning) {
+            // The plan holds the blurred image laid over the screen, not what is under it.
+            const GlBlur::Outcome outcome = blur.foresee(w, h, settings, described);
+            if (outcome != GlBlur::Outcome::Unblurred) {
+                if (outcome == GlBlur::Outcome::Remade) *remade = true;
+                blur.composite(opaque);
+                continue;
+            }
+        } else if (effect && blur.begin(w, h, settings, described)) {
             if (!blur.kept()) {
-                clear(*camera);
+                clear(batch, *camera);
                 world.draw(*camera);
             }
-            blur.finish(settings, w, h, camera->clearFlags == ClearFlags::Color);
+            blur.finish(settings, w, h, opaque);
             continue;
         }
-        clear(*camera);
+        clear(batch, *camera);
         world.draw(*camera);
     }
     ui.draw(engine, w, h);
@@ -124,14 +162,34 @@ GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
 
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::setFrameKept(bool kept) {
+    impl_->frameKept = kept;
+    impl_->damage.forget();
+}
+
+void GlRenderer::redrawAll() {
+    impl_->damage.forget();
+}
+
+const std::vector<PixelRect>& GlRenderer::drawnRects() const {
+    return impl_->drawn;
+}
+
 void GlRenderer::draw(int widthPx, int heightPx) {
-    if (widthPx <= 0 || heightPx <= 0) return;
+    if (widthPx <= 0 || heightPx <= 0) {
+        impl_->drawn.clear();
+        return;
+    }
     try {
         impl_->draw(widthPx, heightPx);
     } catch (const std::exception& e) {
         // A frame that cannot be drawn whole is left as it is; the next one tries again.
         impl_->warnings.once(std::string("renderer: a frame could not be drawn: ") + e.what());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // What was drawn of it is not known: the next frame is drawn whole.
+        impl_->batch.draw(nullptr);
+        impl_->damage.forget();
+        impl_->drawn.assign(1, PixelRect{0, 0, widthPx, heightPx});
     }
 }
 

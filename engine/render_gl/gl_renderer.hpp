@@ -5,9 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/app/screen_capture.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
 
 namespace engine {
 
@@ -28,6 +30,15 @@ class GlRenderer {
     /// Draws the engine's current frame into the default framebuffer, viewport 0,0,w,h. The
     /// layout follows engine.screenSize(), which the host keeps equal to the drawable's size.
     void draw(int widthPx, int heightPx);
+    /// Whether the default framebuffer still holds the last frame drawn when the next draw
+    /// begins (a host that presents by copying it, not by swapping buffers). Each draw then draws
+    /// again only the rectangles whose picture changed. Off at first.
+    void setFrameKept(bool kept);
+    /// The next draw draws the whole frame (the framebuffer's pixels were lost).
+    void redrawAll();
+    /// The rectangles the last draw drew, apart from each other (the whole screen unless the
+    /// frame is kept; none when nothing changed): what a host that copies must show again.
+    const std::vector<PixelRect>& drawnRects() const;
     /// The default framebuffer's pixels, rows top first (as an image file wants them). Throws
     /// std::runtime_error for a size that is no image.
     RgbImage readPixels(int widthPx, int heightPx) const;

@@ -60,16 +60,16 @@ void GlUiPass::draw(const Engine& engine, int widthPx, int heightPx) {
     screen_ = {0, 0, screen.x, screen.y};
     pixelsPerUnit_ = Vec2(static_cast<float>(widthPx), static_cast<float>(heightPx)) / screen;
     Mat4 toClip = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-    batch_.flush();
-    setQuadMatrix(programs_, program, toClip);
+    batch_.setQuadMatrix(programs_, program, toClip);
     applied_ = {};
-    glDisable(GL_SCISSOR_TEST);
+    batch_.setClip(nullptr);
     for (const Canvas* canvas : canvases) {
+        batch_.beginSegment(canvas);
         clipObjects_.clear();
         visit(canvas->gameObject(), {}, true, {});
     }
+    batch_.setClip(nullptr);
     batch_.flush();
-    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlUiPass::visit(const GameObject& object, const RectLayout& parent, bool top, Clip clip) {
@@ -143,20 +143,19 @@ void GlUiPass::visit(const GameObject& object, const RectLayout& parent, bool to
 
 void GlUiPass::applyClip(const Clip& clip) {
     if (clip.on == applied_.on && (!clip.on || clip.rect == applied_.rect)) return;
-    batch_.flush();
     applied_ = clip;
     if (!clip.on) {
-        glDisable(GL_SCISSOR_TEST);
+        batch_.setClip(nullptr);
         return;
     }
-    glEnable(GL_SCISSOR_TEST);
     float x0 = std::round(clip.rect.x * pixelsPerUnit_.x);
     float y0 = std::round(clip.rect.y * pixelsPerUnit_.y);
     float x1 = std::round((clip.rect.x + clip.rect.width) * pixelsPerUnit_.x);
     float y1 = std::round((clip.rect.y + clip.rect.height) * pixelsPerUnit_.y);
     auto whole = [](float v) { return static_cast<GLint>(std::clamp(v, -1e6f, 1e6f)); };
-    glScissor(whole(x0), whole(y0), std::max(0, whole(x1) - whole(x0)),
-              std::max(0, whole(y1) - whole(y0)));
+    const PixelRect box{whole(x0), whole(y0), std::max(0, whole(x1) - whole(x0)),
+                        std::max(0, whole(y1) - whole(y0))};
+    batch_.setClip(&box);
 }
 
 void GlUiPass::quad(const Rect& r, Vec4 uv, GlColor color, GLuint texture, bool opaqueTexels,

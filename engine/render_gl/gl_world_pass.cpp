@@ -114,7 +114,7 @@ void GlWorldPass::drawSprites(const Mat4& viewProjection) {
     const GlProgram& program = programs_.tinted;
     if (!program.id() || sprites_.empty()) return;
     batch_.flush();
-    setQuadMatrix(programs_, program, viewProjection);
+    batch_.setQuadMatrix(programs_, program, viewProjection);
     GlVertex quad[4];
     for (const Sprite& s : sprites_) {
         if (outside(viewProjection, s.corners)) continue;
@@ -130,13 +130,11 @@ void GlWorldPass::drawParticles(const Camera& camera) {
     const GlProgram& program = programs_.particle;
     if (!program.id() || emitters_.empty()) return;
     Mat4 view = camera.viewMatrix(), projection = camera.projectionMatrix();
-    batch_.flush();
-    glUseProgram(program.id());
-    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, &view[0][0]);
-    glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection[0][0]);
+    batch_.setMatrix(program, view, &projection);
     GlVertex quad[4];
     for (const Emitter& e : emitters_) {
         const ParticleEmitter& em = *e.emitter;
+        batch_.beginSegment(&em);
         batch_.use(program.id(), e.sprite.texture->id(),
                    em.additive ? GlBlend::Additive : GlBlend::Alpha);
         float ppu = e.sprite.pixelsPerUnit > 0 ? e.sprite.pixelsPerUnit : 100;

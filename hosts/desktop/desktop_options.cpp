@@ -11,14 +11,16 @@ const char* const kUsage =
     "                        [--input FILE] [--frames F] [--dt S] [--screenshot FRAME "
     "FILE.png]...\n"
     "                        [--trace FILE|-] [--watch PATH]... [--on-device] [--timing]\n"
-    "                        [--no-vsync]\n"
+    "                        [--no-vsync] [--whole-frames]\n"
     "  Mouse or touch: the finger. Escape or the mouse's back button: the back key.\n"
     "  Space held: the phone shaken. O: turn the window between portrait and landscape.\n"
     "  With --input or --frames the run steps at 1/60 s (or --dt), writes the screenshots and "
     "exits.\n"
     "  --timing prints the time to the first frame shown, frame times (each frame drawn to\n"
     "  the end, and its parts), the peak memory and the sound queue's figures when the run\n"
-    "  ends.\n";
+    "  ends.\n"
+    "  A window that keeps its frame between presents (GLX, vsync off) is drawn again only\n"
+    "  where the picture changed; --whole-frames draws and shows every frame whole.\n";
 
 namespace {
 
@@ -50,6 +52,8 @@ DesktopOptions parseOptions(const std::vector<std::string>& args) {
             o.timing = true;
         } else if (flag == "--no-vsync") {
             o.vsync = false;
+        } else if (flag == "--whole-frames") {
+            o.wholeFrames = true;
         } else {
             return false;
         }

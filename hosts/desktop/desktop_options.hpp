@@ -22,6 +22,7 @@ struct DesktopOptions : host::HostOptions {
     std::vector<Screenshot> screenshots;
     bool timing = false;
     bool vsync = true;
+    bool wholeFrames = false;  ///< every frame drawn and shown whole, never only what changed
 
     /// Fixed frame time and an end: an input script or a frame count was given.
     bool scripted() const { return !input.empty() || frames >= 0; }

@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
         refuse(ex.what(), 1);
     }
     auto& screen = e.service<engine::Screen>();
+    const bool kept = window->keepsFrame() && !opt.wholeFrames;
+    services.renderer->setFrameKept(kept);
 
     try {
         run->start(desktop::windowScriptWorld(*window));
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
         if (code != 0) break;
         if (opt.timing) window->finish();
         const Clock::time_point finished = Clock::now();
-        window->present();
+        if (!window->present(services.renderer->drawnRects(), view.pixelWidth, view.pixelHeight))
+            services.renderer->redrawAll();
         const Clock::time_point presented = Clock::now();
         if (e.frameCount() == 1)
             firstPresented = presented;
@@ -152,7 +155,7 @@ int main(int argc, char** argv) {
 
     // A run refused before its first frame was shown has no times to give.
     if (opt.timing && firstPresented != Clock::time_point{}) {
-        desktop::printTiming(*window, processAtMain, windowOpen - mainStart,
+        desktop::printTiming(*window, kept, processAtMain, windowOpen - mainStart,
                              firstPresented - mainStart, frameTimes);
         if (services.audio) desktop::printAudio(*services.audio, touchToSound);
     }

@@ -63,6 +63,9 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
     }
     vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    // A software GL draws a frame in time proportional to its pixels: copying only what changed
+    // lets the renderer draw only that. Vsync needs the swap: with it on, frames are swapped.
+    if (!vsync_) copier_ = GlxCopy::find(window_);
 }
 
 SdlWindow::~SdlWindow() {
@@ -87,8 +90,29 @@ void SdlWindow::setSize(int width, int height) {
     SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
 }
 
-void SdlWindow::present() {
-    SDL_GL_SwapWindow(window_);
+bool SdlWindow::present(const std::vector<engine::PixelRect>& changed, int frameWidth,
+                        int frameHeight) {
+    const Viewport v = viewport();
+    // A window turned or resized while the frame was drawn is already of its new size, its
+    // back buffer not yet: GLX copies from such a buffer as if it had the window's size, which
+    // the X server refuses. That frame is swapped.
+    if (!copier_ || frameWidth != v.pixelWidth || frameHeight != v.pixelHeight) {
+        SDL_GL_SwapWindow(window_);
+        showWhole_ = true;
+        return false;
+    }
+    if (showWhole_) {
+        copier_->copy(0, 0, frameWidth, frameHeight);
+        showWhole_ = false;
+        return true;
+    }
+    for (const engine::PixelRect& r : changed) {
+        const int x0 = std::clamp(r.x, 0, frameWidth), y0 = std::clamp(r.y, 0, frameHeight);
+        const int x1 = std::clamp(r.x + r.width, 0, frameWidth);
+        const int y1 = std::clamp(r.y + r.height, 0, frameHeight);
+        if (x1 > x0 && y1 > y0) copier_->copy(x0, y0, x1 - x0, y1 - y0);
+    }
+    return true;
 }
 
 void SdlWindow::finish() {
@@ -109,6 +133,11 @@ bool pumpEvents(SdlWindow& window, DesktopInput& input, host::HostRun& run, engi
     bool open = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        // The window may have lost what it showed.
+        if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                           ev.window.event == SDL_WINDOWEVENT_RESTORED))
+            window.showWhole();
         switch (input.handle(ev, in, view, sensor != nullptr)) {
             case DesktopInput::Request::Quit:
                 open = false;

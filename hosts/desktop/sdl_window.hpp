@@ -1,16 +1,21 @@
 // The desktop window: SDL2 with a GL ES 2 context (GLX, else EGL), vsync, size in points and
-// pixels. Lacks: full screen, several windows or displays, a GL context lost and made anew.
+// pixels, presenting by copying the rectangles that changed where GLX can. Lacks: full screen,
+// several windows or displays, a GL context lost and made anew.
 #pragma once
 
 #include <SDL.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/app/screen.hpp"
+#include "engine/render_gl/gl_quad_batch.hpp"
 #include "hosts/common/host_run.hpp"
 #include "hosts/common/host_world.hpp"
 #include "hosts/desktop/desktop_input.hpp"
+#include "hosts/desktop/glx_copy.hpp"
 
 namespace desktop {
 
@@ -40,8 +45,17 @@ class SdlWindow {
     Viewport viewport() const;
     /// Asks for a new size in points; a resize event follows.
     void setSize(int width, int height);
-    /// Shows the frame drawn since the last present (waits for vsync when it is on).
-    void present();
+    /// Whether present() copies rectangles of the back buffer to the window, which leaves the
+    /// back buffer as it was (GLX with GLX_MESA_copy_sub_buffer, vsync off), rather than
+    /// swapping buffers, after which the back buffer's pixels are undefined.
+    bool keepsFrame() const { return copier_.has_value(); }
+    /// Shows the frame drawn since the last present, `frameWidth` x `frameHeight` pixels (waits
+    /// for vsync when it is on): when the window keeps the frame, only `changed` of it (pixels
+    /// from the bottom left), unless the window lost what it showed. False when the back
+    /// buffer's pixels are undefined after it (swapped).
+    bool present(const std::vector<engine::PixelRect>& changed, int frameWidth, int frameHeight);
+    /// The next present shows the whole frame (the window was uncovered or shown again).
+    void showWhole() { showWhole_ = true; }
     /// Waits until the GPU has drawn everything asked so far (for honest frame times: some
     /// drivers draw only later, at a read-back).
     void finish();
@@ -55,6 +69,8 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool vsync_ = false;
+    std::optional<GlxCopy> copier_;
+    bool showWhole_ = true;
 };
 
 /// Takes the window's waiting events: input into the run's engine, a resize into `view` and the

@@ -43,10 +43,12 @@ void FrameTimes::add(Clock::time_point start, Clock::time_point framed, Clock::t
     presenting.add(ms(presented - finished));
 }
 
-void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
-                 Clock::duration mainToFirst, const FrameTimes& frames) {
-    std::fprintf(stderr, "timing: GL ES %s, vsync %s\n", window.glDescription().c_str(),
-                 window.vsync() ? "on" : "off");
+void printTiming(const SdlWindow& window, bool kept, double processAtMain,
+                 Clock::duration mainToWindow, Clock::duration mainToFirst,
+                 const FrameTimes& frames) {
+    std::fprintf(stderr, "timing: GL ES %s, vsync %s, frames %s\n", window.glDescription().c_str(),
+                 window.vsync() ? "on" : "off",
+                 kept ? "drawn again where they changed" : "drawn whole");
     double mainMs = ms(mainToFirst);
     if (processAtMain >= 0)
         std::fprintf(

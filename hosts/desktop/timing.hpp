@@ -32,8 +32,9 @@ struct FrameTimes {
 
 /// Prints the GL context, the time to the first frame, the frame times and the peak resident
 /// memory on standard error.
-void printTiming(const SdlWindow& window, double processAtMain, Clock::duration mainToWindow,
-                 Clock::duration mainToFirst, const FrameTimes& frames);
+void printTiming(const SdlWindow& window, bool kept, double processAtMain,
+                 Clock::duration mainToWindow, Clock::duration mainToFirst,
+                 const FrameTimes& frames);
 /// Prints the sound device, the queue's figures and the touch-to-sound delay on standard error.
 void printAudio(const engine::OpenAlBackend& audio, const host::TouchToSound& t);
 

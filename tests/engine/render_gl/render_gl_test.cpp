@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "engine/effects/particle_emitter.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/render_gl/gl_frame_damage.hpp"
 #include "engine/render_gl/gl_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -31,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWindowSide = 160;
+constexpr int kWindowSide = 640;
 // A 9:16 screen: with an orthographic size of 5 the view is 5.625 x 10 units, 16 px a unit.
 constexpr int kW = 90, kH = 160;
 
@@ -564,6 +566,139 @@ TEST_F(RenderGl, AKeptBlurFollowsEveryChange) {
         EXPECT_EQ(changed.pixels, fresh.readPixels(kW, kH).pixels);
         EXPECT_NE(changed.pixels, kept.pixels);
         kept = changed;
+    }
+}
+
+// A kept frame is drawn again only inside the rectangles that changed, and shows what a frame
+// drawn whole shows: after every kind of change, and with nothing drawn when nothing changed.
+TEST_F(RenderGl, AKeptFrameDrawsOnlyWhatChangedAndShowsTheWholeFrame) {
+    // Large enough for a small change to keep to a few of the rasteriser's 64-pixel tiles.
+    constexpr int w = 360, h = 640;
+    e.setScreenSize(Vec2(w, h));
+    Camera& cam = camera("camera", {0, 0, -10}, {0.1f, 0.2f, 0.3f, 1});
+    SpriteRenderer& red = sprite("red", "red", {-1, 1, 0});
+    SpriteRenderer& green = sprite("green", "green", {1, -1, 0}, 1);
+    Canvas& ui = canvas("ui");
+    GameObject& box = rect(ui.gameObject(), "box", {16, 16}, {40, 40});
+    image(box, {1, 1, 0, 1});
+    renderer->setFrameKept(true);
+    const int screen = w * h;
+    auto drawnArea = [&] {
+        int area = 0;
+        for (const PixelRect& r : renderer->drawnRects()) area += r.width * r.height;
+        return area;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool small;  // the change touches a small part of the screen
+    };
+    const Case cases[] = {
+        {"sprite moved",
+         [&] {
+             red.gameObject().transform().setPosition({-1.5f, 1, 0});
+         },
+         true},
+        {"sprite tinted",
+         [&] {
+             green.color = {1, 1, 1, 0.5f};
+         },
+         true},
+        {"sprite hidden", [&] { red.setEnabled(false); }, true},
+        {"sprite shown", [&] { red.setEnabled(true); }, true},
+        {"sprite added",
+         [&] {
+             sprite("added", "white", {0, 3, 0}, 2);
+         },
+         true},
+        {"image moved",
+         [&] {
+             box.getComponent<RectTransform>()->setAnchoredPosition({80, 16});
+         },
+         true},
+        {"particle",
+         [&] {
+             emitter(e, "puff", {1, 2, 0});
+         },
+         true},
+        {"particle gone", [&] { e.destroy(*e.find("puff")); }, true},
+        {"camera moved",
+         [&] {
+             cam.gameObject().transform().setPosition({0.5f, 0, -10});
+         },
+         false},
+        {"background",
+         [&] {
+             cam.backgroundColor = {0, 0, 0, 1};
+         },
+         false},
+        {"blurred", [&] { cam.gameObject().addComponent<CameraBlur>(); }, false},
+        {"blurred, the UI changed",
+         [&] {
+             box.getComponent<RectTransform>()->setAnchoredPosition({120, 16});
+         },
+         true},
+        {"blur off", [&] { cam.gameObject().getComponent<CameraBlur>()->setEnabled(false); },
+         false},
+    };
+    frame(w, h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame(w, h);
+        EXPECT_TRUE(renderer->drawnRects().empty()) << "nothing changed, nothing is drawn";
+        c.change();
+        const RgbImage kept = frame(w, h);
+        const int area = drawnArea();
+        EXPECT_GT(area, 0);
+        if (c.small) {
+            EXPECT_LT(area, screen / 3);
+        }
+        GlRenderer whole(e);
+        whole.draw(w, h);
+        EXPECT_EQ(kept.pixels, whole.readPixels(w, h).pixels);
+    }
+    // The screen's new size is drawn whole.
+    e.setScreenSize(Vec2(h, w));
+    frame(h, w);
+    EXPECT_EQ(drawnArea(), screen);
+}
+
+// Changed boxes become at most a few rectangles that share no pixel (each is drawn once, so a
+// pixel in two would be blended twice) and cover every box.
+TEST(FrameDamage, BoxesJoinIntoFewRectanglesApart) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> boxes;
+        std::size_t rects;
+    };
+    const Case cases[] = {
+        {"none", {}, 0},
+        {"empty ones", {{5, 5, 0, 3}, {1, 1, 4, 0}}, 0},
+        {"apart", {{0, 0, 4, 4}, {10, 10, 4, 4}}, 2},
+        {"overlapping", {{0, 0, 4, 4}, {2, 2, 4, 4}}, 1},
+        {"touching", {{0, 0, 4, 4}, {4, 0, 4, 4}}, 2},
+        {"a chain joined by its last", {{0, 0, 2, 2}, {10, 0, 2, 2}, {1, 0, 10, 1}}, 1},
+        {"too many",
+         {{0, 0, 1, 1}, {10, 0, 1, 1}, {20, 0, 1, 1}, {30, 0, 1, 1}, {40, 0, 1, 1}, {0, 50, 1, 1}},
+         GlFrameDamage::kMostRects},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PixelRect> rects = joinBoxes(c.boxes, GlFrameDamage::kMostRects);
+        EXPECT_EQ(rects.size(), c.rects);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const PixelRect &a = rects[i], &b = rects[j];
+                EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                            b.y + b.height <= a.y);
+            }
+        for (const PixelRect& box : c.boxes) {
+            if (box.empty()) continue;
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+                return r.x <= box.x && r.y <= box.y && box.x + box.width <= r.x + r.width &&
+                       box.y + box.height <= r.y + r.height;
+            }));
+        }
     }
 }
 

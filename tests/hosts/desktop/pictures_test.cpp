@@ -561,4 +561,84 @@ TEST(DesktopHost, InTheBackgroundNothingIsSteppedAndTheGameGoesOnWhereItWas) {
     EXPECT_TRUE(fired) << "the shot under way goes on after the return";
 }
 
+// A window that keeps its frame is drawn again only where the picture changed: every frame of
+// a scripted run of each gun scene (shots, reloads, the zoom, the options over the blur, a stay
+// in the background, a turn of the screen) shows byte for byte what frames drawn whole show.
+TEST(DesktopHost, FramesDrawnWhereTheyChangedAreTheWholeFrames) {
+    testsupport::TempDir dir{"quindrel-desktop-damage"};
+    const std::vector<std::string> common = {"150 click Canvas/status/zoom back/zoom",
+                                             "190 click Canvas/status/zoom back/zoom",
+                                             "205 click Canvas/options",
+                                             "235 click Canvas/options",
+                                             "240 background 20",
+                                             "255 screen 960 540",
+                                             "270 click Canvas/options"};
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {1, {"15 tap tag:ok", "40 tap tag:ok", "70 click Canvas/status/reload button"}},
+        {2, {"15 tap tag:ok", "70 click Canvas/status/reload button"}},
+        {3,
+         {"15 tap launcher ammo/grenade via camera options", "50 tap launcher gun/receiver",
+          "140 tap launcher gun/barrel"}},
+        {4, {"15 tap tag:ok", "40 tap tag:ok", "70 tap parts", "110 tap parts/hinge/bullet1"}},
+        {5, {"15 tap parts/gun light", "30 tap tag:ok", "70 click Canvas/status/reload button"}},
+        {6, {"15 tap tag:ok", "60 tap parts/stock"}},
+        {7, {"15 tap tag:ok", "40 tap tag:ok", "70 click Canvas/status/reload button"}},
+        {8,
+         {"15 tap tag:ok", "40 tap parts/pump", "60 tap parts/pump", "90 tap parts/loose shell"}},
+    };
+    constexpr int kFrames = 300, kEvery = 5;
+    for (const auto& [scene, lines] : cases) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        const fs::path script = dir.path / ("scene" + std::to_string(scene) + ".txt");
+        {
+            std::ofstream out(script);
+            for (const auto& l : lines) out << l << "\n";
+            for (const auto& l : common) out << l << "\n";
+        }
+        auto run = [&](const std::string& name, bool whole) {
+            std::vector<std::string> args{"--root",
+                                          QUINDREL_ROOT,
+                                          "--scene",
+                                          std::to_string(scene),
+                                          "--size",
+                                          "360",
+                                          "640",
+                                          "--input",
+                                          script,
+                                          "--frames",
+                                          std::to_string(kFrames),
+                                          "--settings",
+                                          (dir.path / (name + ".db")).string(),
+                                          "--no-vsync",
+                                          "--timing"};
+            if (whole) args.push_back("--whole-frames");
+            for (int f = 1; f <= kFrames; f += kEvery) {
+                args.push_back("--screenshot");
+                args.push_back(std::to_string(f));
+                args.push_back((dir.path / (name + std::to_string(f) + ".png")).string());
+            }
+            return runDesktop(args, {{"ALSOFT_DRIVERS", "null"}}, dir.path);
+        };
+        const HostRun kept = run("kept", false);
+        if (kept.code == kNoGlContext)
+            GTEST_SKIP() << "no GL ES 2 context can be made here: " << kept.err;
+        ASSERT_EQ(kept.code, 0) << kept.err;
+        if (kept.err.find("drawn again where they changed") == std::string::npos)
+            GTEST_SKIP() << "this window does not keep its frame (no GLX copies): " << kept.err;
+        const HostRun whole = run("whole", true);
+        ASSERT_EQ(whole.code, 0) << whole.err;
+        int differing = 0;
+        for (int f = 1; f <= kFrames; f += kEvery) {
+            auto bytes = [&](const std::string& name) {
+                std::ifstream in(dir.path / (name + std::to_string(f) + ".png"), std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            };
+            const std::string a = bytes("kept"), b = bytes("whole");
+            ASSERT_FALSE(a.empty()) << "frame " << f << " was not written";
+            if (a != b && ++differing <= 3) ADD_FAILURE() << "frame " << f << " differs";
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 }  // namespace
