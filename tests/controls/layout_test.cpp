@@ -243,6 +243,51 @@ TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesTheControlsFree) {
 
 namespace {
 
+// The alpha of the atlases' images, each read once.
+struct Sheet {
+    int width = 0, height = 0;
+    std::vector<unsigned char> alpha;  ///< top row first
+    /// At pixel (x, y) from the bottom left of `rect` (x, y, width, height from the image's
+    /// bottom left); 0 outside the image.
+    int alphaAt(engine::Vec4 rect, int x, int y) const {
+        int sx = int(rect.x) + x, sy = height - 1 - (int(rect.y) + y);
+        if (sx < 0 || sy < 0 || sx >= width || sy >= height) return 0;
+        return alpha[std::size_t(sy) * std::size_t(width) + std::size_t(sx)];
+    }
+    /// The box (low x, low y, high x, high y) of the pixels of `rect` above `threshold`, from
+    /// its bottom left; low above high when none is.
+    engine::Vec4 drawn(engine::Vec4 rect, int threshold) const {
+        engine::Vec2 lo(1e9f), hi(-1e9f);
+        for (int y = 0; y < int(rect.w); ++y)
+            for (int x = 0; x < int(rect.z); ++x)
+                if (alphaAt(rect, x, y) > threshold) {
+                    lo = glm::min(lo, engine::Vec2(x, y)),
+                    hi = glm::max(hi, engine::Vec2(x + 1, y + 1));
+                }
+        return {lo, hi};
+    }
+};
+
+const Sheet& sheetOf(const std::string& image) {
+    static std::map<std::string, Sheet> sheets;
+    auto [at, fresh] = sheets.try_emplace(image);
+    if (fresh) {
+        int channels = 0;
+        const std::string path = std::string(QUINDREL_ROOT) + "/" + image;
+        unsigned char* pixels =
+            stbi_load(path.c_str(), &at->second.width, &at->second.height, &channels, 4);
+        if (!pixels) {
+            sheets.erase(at);
+            throw std::runtime_error("cannot read " + path);
+        }
+        const std::size_t count = std::size_t(at->second.width) * std::size_t(at->second.height);
+        at->second.alpha.resize(count);
+        for (std::size_t i = 0; i < count; ++i) at->second.alpha[i] = pixels[i * 4 + 3];
+        stbi_image_free(pixels);
+    }
+    return at->second;
+}
+
 // The gun as a player sees it: each of its sprites with the pixels it shows (the atlas's alpha),
 // so that a control may sit beside a part's transparent corners but never over what it draws.
 class GunPixels {
@@ -281,10 +326,6 @@ class GunPixels {
     }
 
   private:
-    struct Sheet {
-        int width = 0, height = 0;
-        std::vector<unsigned char> alpha;  ///< top row first
-    };
     struct Part {
         const Sheet* sheet;
         engine::Vec4 rect;  ///< on the sheet, pixels from its bottom left
@@ -295,12 +336,7 @@ class GunPixels {
         bool opaque(engine::Vec2 local) const {
             engine::Vec2 px = (local - low) * pixelsPerUnit;
             if (px.x < 0 || px.y < 0 || px.x >= rect.z || px.y >= rect.w) return false;
-            return alphaAt(int(px.x), int(px.y)) > 128;
-        }
-        int alphaAt(int x, int y) const {
-            int sx = int(rect.x) + x, sy = sheet->height - 1 - (int(rect.y) + y);
-            if (sx < 0 || sy < 0 || sx >= sheet->width || sy >= sheet->height) return 0;
-            return sheet->alpha[std::size_t(sy) * std::size_t(sheet->width) + std::size_t(sx)];
+            return sheet->alphaAt(rect, int(px.x), int(px.y)) > 128;
         }
     };
 
@@ -311,39 +347,16 @@ class GunPixels {
         const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, r.image);
         const engine::SpriteFrame* frame = atlas.find(r.sprite());
         if (!frame) return;
-        Part part{&sheet(atlas.image), frame->rect, atlas.pixelsPerUnit, {}, {}, {}, {}, {}};
+        Part part{&sheetOf(atlas.image), frame->rect, atlas.pixelsPerUnit, {}, {}, {}, {}, {}};
         const engine::Vec2 size = engine::Vec2(frame->rect.z, frame->rect.w) / atlas.pixelsPerUnit;
         part.low = -frame->pivot * size;
-        engine::Vec2 lo(1e9f), hi(-1e9f);
-        for (int y = 0; y < int(frame->rect.w); ++y)
-            for (int x = 0; x < int(frame->rect.z); ++x)
-                if (part.alphaAt(x, y) > 128) {
-                    lo = glm::min(lo, engine::Vec2(x, y)),
-                    hi = glm::max(hi, engine::Vec2(x + 1, y + 1));
-                }
-        if (hi.x < lo.x) return;  // nothing drawn
-        part.drawnLow = part.low + lo / atlas.pixelsPerUnit;
-        part.drawnHigh = part.low + hi / atlas.pixelsPerUnit;
+        const engine::Vec4 drawn = part.sheet->drawn(frame->rect, 128);
+        if (drawn.z < drawn.x) return;  // nothing drawn
+        part.drawnLow = part.low + engine::Vec2(drawn.x, drawn.y) / atlas.pixelsPerUnit;
+        part.drawnHigh = part.low + engine::Vec2(drawn.z, drawn.w) / atlas.pixelsPerUnit;
         part.toWorld = r.gameObject().transform().localToWorld();
         part.toLocal = glm::inverse(part.toWorld);
         parts_.push_back(part);
-    }
-
-    const Sheet& sheet(const std::string& image) {
-        auto [at, fresh] = sheets_.try_emplace(image);
-        if (fresh) {
-            int channels = 0;
-            const std::string path = std::string(QUINDREL_ROOT) + "/" + image;
-            unsigned char* pixels =
-                stbi_load(path.c_str(), &at->second.width, &at->second.height, &channels, 4);
-            if (!pixels) throw std::runtime_error("cannot read " + path);
-            const std::size_t count =
-                std::size_t(at->second.width) * std::size_t(at->second.height);
-            at->second.alpha.resize(count);
-            for (std::size_t i = 0; i < count; ++i) at->second.alpha[i] = pixels[i * 4 + 3];
-            stbi_image_free(pixels);
-        }
-        return at->second;
     }
 
     bool drawnAt(engine::Vec2 screen) const {
@@ -354,7 +367,6 @@ class GunPixels {
     }
 
     const engine::Camera& camera_;
-    std::map<std::string, Sheet> sheets_;
     std::vector<Part> parts_;
 };
 
@@ -405,34 +417,45 @@ constexpr Screen kPhoneScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2
 }  // namespace
 
 // Mid-action the parts that move (a cylinder swung out, the barrels broken open, a stock sliding,
-// a lever thrown) stay on the screen and clear of the controls.
+// a lever thrown, a magazine changed, a pump run back) stay on the screen and clear of the
+// controls, in every tenth frame of the action.
 TEST(Layout, EachGunInActionStaysClearOfTheControls) {
     struct Action {
         int scene;
         const char* root;
         const char* script;
-        int frames;  ///< when the moving parts are furthest out
+        int from, to;  ///< the frames the action spans
     };
+    const char* reload = "10 click Canvas/status/reload button\n";
     const Action actions[] = {
-        {gametest::kRevolver, "parts", "10 click Canvas/status/reload button\n", 60},
-        {gametest::kSnub, "parts", "10 click Canvas/status/reload button\n", 60},
-        {gametest::kTwoBarrel, "parts", "10 tap parts\n", 60},
-        {gametest::kCarbine, "parts", "10 tap tag:ok\n", 30},
-        {gametest::kHunter, "parts", "100 tap parts/stock\n", 130},
+        {gametest::kRevolver, "parts", reload, 20, 260},
+        {gametest::kSnub, "parts", reload, 20, 260},
+        {gametest::kHunter, "parts", "100 click Canvas/status/reload button\n", 110, 350},
+        {gametest::kHunter, "parts", "100 tap parts/stock\n", 100, 170},
+        {gametest::kTwoBarrel, "parts", "10 tap parts\n", 10, 70},
+        {gametest::kCarbine, "parts", "10 tap tag:ok\n", 10, 60},
+        {gametest::kCarbine, "parts", reload, 20, 260},
+        // tilted, from when the full magazine is in: the empty one falls out of the view
+        {gametest::kPistol, "parts", reload, 150, 220},
+        {gametest::kPump, "parts", "10 tap parts/pump\n", 10, 50},
         // loaded, then the fore-end slid forward: the barrel at its longest
         {gametest::kLauncher, "launcher gun",
-         "30 tap launcher ammo/grenade via camera options\n80 tap tag:launcher\n", 125},
+         "30 tap launcher ammo/grenade via camera options\n80 tap tag:launcher\n", 125, 125},
     };
     for (const Action& a : actions)
         for (const Screen& screen : kPhoneScreens) {
             SCOPED_TRACE(testing::Message() << "scene " << a.scene << " at " << name(screen));
             GunScene s(a.scene, atScreen(screen) + a.script);
-            s.run(a.frames);
-            const GunPixels pixels(s, a.root);
-            ASSERT_FALSE(pixels.empty());
-            EXPECT_TRUE(inside(pixels.box(), screen)) << "the gun reaches off the screen";
-            for (const char* path : kControls)
-                EXPECT_FALSE(pixels.covers(rectOf(s, path))) << path << " lies over the gun";
+            s.run(a.from);
+            for (int frame = a.from; frame <= a.to; frame += 10, s.run(10)) {
+                const GunPixels pixels(s, a.root);
+                ASSERT_FALSE(pixels.empty());
+                EXPECT_TRUE(inside(pixels.box(), screen))
+                    << "the gun reaches off the screen at frame " << frame;
+                for (const char* path : kControls)
+                    EXPECT_FALSE(pixels.covers(rectOf(s, path)))
+                        << path << " lies over the gun at frame " << frame;
+            }
         }
 }
 
@@ -460,6 +483,207 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
             }
             for (const engine::Rect& round : roundIndicators(s))
                 EXPECT_FALSE(pixels.covers(round)) << "a round indicator lies over the gun";
+        }
+}
+
+namespace {
+
+// The six phone screens a layout is judged at, and 21:9 either way.
+constexpr Screen kSixScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2400, 1080},
+                                  {1440, 1080}, {1080, 1440}, {1080, 2520}, {2520, 1080}};
+
+// What no gun part may lie under: the controls a scene shows (a button it hides, sized to
+// nothing, left out), with their paths, and the round indicators.
+std::vector<std::pair<std::string, engine::Rect>> obstacles(GunScene& s) {
+    std::vector<std::pair<std::string, engine::Rect>> out;
+    for (const char* path : kControls) {
+        const engine::Rect r = rectOf(s, path);
+        if (r.width * r.height > 0) out.emplace_back(path, r);
+    }
+    for (const engine::Rect& r : roundIndicators(s)) out.emplace_back("a round indicator", r);
+    return out;
+}
+
+// The screen boxes of an emitter's live particles as the main camera shows them: each the box
+// of its sprite's pixels above `threshold` alpha, at its drawn size and turn; those faded below
+// `alpha` are left out.
+std::vector<engine::Rect> particleBoxes(GunScene& s, const std::string& path, int threshold,
+                                        float alpha = 0.15f) {
+    // An emitter that is switched off (its object inactive) has no particles.
+    const auto& emitter = *s.e.findAnyByPath(path)->getComponent<engine::ParticleEmitter>();
+    const engine::SpriteAtlas atlas = engine::loadSpriteAtlas(s.e, emitter.image);
+    const engine::SpriteFrame* sprite = atlas.find(emitter.sprite);
+    if (!sprite) throw std::runtime_error(path + " shows no sprite");
+    const engine::Vec4 drawn = sheetOf(atlas.image).drawn(sprite->rect, threshold);
+    const engine::Vec2 pivot = sprite->pivot * engine::Vec2(sprite->rect.z, sprite->rect.w);
+    const engine::Vec2 lo = engine::Vec2(drawn.x, drawn.y) - pivot;
+    const engine::Vec2 hi = engine::Vec2(drawn.z, drawn.w) - pivot;
+    const engine::Camera& camera = *engine::mainCamera(s.e);
+    const engine::Vec4 view = camera.orthographicBox();
+    const float pixels = s.e.screenSize().y / (view.w - view.z);  // a world unit
+    std::vector<engine::Rect> boxes;
+    for (const engine::Particle& p : emitter.particles()) {
+        const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        if (std::lerp(emitter.color.a, emitter.endColor.a, t) < alpha) continue;
+        const float scale = p.size * (1 + (emitter.endSize - 1) * t) * pixels / atlas.pixelsPerUnit;
+        const engine::Vec3 at = camera.worldToScreenPoint(emitter.worldPosition(p));
+        const float c = std::cos(p.angle), sn = std::sin(p.angle);
+        engine::Vec2 low(1e9f), high(-1e9f);
+        for (engine::Vec2 k : {lo, hi, engine::Vec2(lo.x, hi.y), engine::Vec2(hi.x, lo.y)}) {
+            const engine::Vec2 turned(k.x * c - k.y * sn, k.x * sn + k.y * c);
+            low = glm::min(low, turned * scale), high = glm::max(high, turned * scale);
+        }
+        boxes.push_back({at.x + low.x, at.y + low.y, high.x - low.x, high.y - low.y});
+    }
+    return boxes;
+}
+
+// Each gun's shot, from a touch as a player fires it (the launcher's grenade leaves with a puff of
+// its own, no flash).
+struct Shot {
+    int scene;
+    const char* script;  ///< fires once at frame `from`
+    int from;
+};
+const Shot kShots[] = {
+    {gametest::kRevolver, "10 click Canvas/status/fire button\n", 10},
+    {gametest::kSnub, "10 click Canvas/status/fire button\n", 10},
+    {gametest::kTwoBarrel, "10 click Canvas/status/fire button\n", 10},
+    {gametest::kCarbine, "10 click Canvas/status/fire button\n", 10},
+    {gametest::kHunter, "100 click Canvas/status/fire button\n", 100},
+    {gametest::kPistol, "10 click Canvas/status/fire button\n", 10},
+    {gametest::kPump, "10 click Canvas/status/fire button\n", 10},
+};
+
+}  // namespace
+
+// The muzzle flash of every gun, in each frame that shows it, lies whole on the screen and clear
+// of the controls, the count and the round indicators; the gun stays on the screen as it kicks.
+TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
+    for (const Shot& shot : kShots)
+        for (const Screen& screen : kSixScreens) {
+            SCOPED_TRACE(testing::Message() << "scene " << shot.scene << " at " << name(screen));
+            GunScene s(shot.scene, atScreen(screen) + shot.script);
+            s.run(shot.from);
+            const auto controls = obstacles(s);
+            int frames = 0;
+            for (int frame = shot.from; frame < shot.from + 60; ++frame, s.run(1)) {
+                if (frame % 3 == 0) {
+                    const engine::Rect box = GunPixels(s, "parts").box();
+                    EXPECT_TRUE(inside(box, screen))
+                        << "the gun kicks off the screen at frame " << frame;
+                }
+                const auto flashes = particleBoxes(s, "muzzle flash/flash", 64);
+                frames += !flashes.empty();
+                for (const engine::Rect& flash : flashes) {
+                    EXPECT_TRUE(inside(flash, screen)) << "the flash reaches off the screen";
+                    for (const auto& [what, r] : controls)
+                        EXPECT_FALSE(overlap(flash, r)) << "the flash lies under " << what;
+                }
+            }
+            EXPECT_GT(frames, 0) << "the gun fires";
+        }
+}
+
+// Spent cases and hulls land on a floor in view, none where a round indicator shows (the
+// over-and-under's hulls are thrown up and back, over its stock).
+TEST(Layout, SpentCasesLandInViewClearOfTheRoundIndicators) {
+    struct Cases {
+        int scene;
+        const char* emitter;
+        const char* script;  ///< fires, then throws the cases out
+    };
+    const Cases guns[] = {
+        {gametest::kRevolver, "parts/shells",
+         "10 click Canvas/status/fire button\n60 click Canvas/status/reload button\n"},
+        {gametest::kSnub, "parts/shells",
+         "10 click Canvas/status/fire button\n60 click Canvas/status/reload button\n"},
+        {gametest::kHunter, "parts/shells",
+         "100 click Canvas/status/fire button\n150 click Canvas/status/reload button\n"},
+        {gametest::kCarbine, "parts/ejection port", "10 click Canvas/status/fire button\n"},
+        {gametest::kPistol, "parts/cases", "10 click Canvas/status/fire button\n"},
+        {gametest::kPump, "parts/hulls",
+         "10 click Canvas/status/fire button\n40 tap parts/pump\n70 tap parts/pump\n"},
+    };
+    for (const Cases& gun : guns)
+        for (const Screen& screen : kSixScreens) {
+            SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
+            GunScene s(gun.scene, atScreen(screen) + gun.script);
+            s.run(3);
+            const auto& floor = *s.e.find("floor")->getComponent<engine::BoxCollider>();
+            const auto rounds = roundIndicators(s);
+            const engine::Camera& camera = *engine::mainCamera(s.e);
+            int landed = 0;
+            for (int frame = 3; frame < 400; ++frame, s.run(1)) {
+                const float top = camera
+                                      .worldToScreenPoint(floor.worldCenter() +
+                                                          engine::Vec3(0, floor.size().y / 2, 0))
+                                      .y;
+                for (const engine::Rect& c : particleBoxes(s, gun.emitter, 128, 0)) {
+                    if (c.y > top + 2) continue;  // still in the air
+                    ++landed;
+                    EXPECT_TRUE(inside(c, screen))
+                        << "a case lands off the screen at frame " << frame;
+                    for (const engine::Rect& r : rounds)
+                        EXPECT_FALSE(overlap(c, r))
+                            << "a case lands under a round indicator at frame " << frame;
+                }
+            }
+            EXPECT_GT(landed, 0) << "the cases land";
+        }
+}
+
+// While the grenade flies and bursts, the launcher's camera looks up after it: the grenade shows,
+// and the gun, at the bottom of the view, stays clear of the controls.
+TEST(Layout, TheLaunchersFlightShowsTheGrenadeAndTheGunClearOfTheControls) {
+    for (const Screen& screen : kSixScreens) {
+        SCOPED_TRACE(name(screen));
+        GunScene s(gametest::kLauncher, atScreen(screen) +
+                                            "20 tap launcher ammo/grenade via camera options\n"
+                                            "60 tap launcher gun/receiver\n");
+        s.run(60);
+        const auto controls = obstacles(s);
+        int seen = 0;
+        for (int frame = 60; frame < 320; frame += 4, s.run(4)) {
+            const GunPixels pixels(s, "launcher gun");
+            for (const auto& [what, r] : controls)
+                EXPECT_FALSE(pixels.covers(r)) << what << " lies over the gun at frame " << frame;
+            auto grenade = s.e.find("grenade shell");
+            if (!grenade) continue;
+            const GunPixels shell(s, "grenade shell");
+            if (shell.empty()) continue;
+            ++seen;
+            EXPECT_TRUE(inside(shell.box(), screen)) << "the grenade leaves the view at " << frame;
+        }
+        EXPECT_GT(seen, 0) << "the grenade flies";
+    }
+}
+
+// Zoomed in, the gun lies clear of the controls and the round indicators: the long guns on
+// every screen, the revolvers, the hunting revolver and the pistol upright from 16:9 on. (Those
+// are taller than the room between the top and bottom controls on a 4:3 screen upright, and
+// turned they fill the screen's height, into the corners.)
+TEST(Layout, TheZoomedGunShowsClearOfTheControls) {
+    struct Zoomed {
+        int scene;
+        const char* root;
+        bool everyScreen;  ///< else upright from 16:9 on
+    };
+    const Zoomed guns[] = {
+        {gametest::kRevolver, "parts", false},       {gametest::kSnub, "parts", false},
+        {gametest::kLauncher, "launcher gun", true}, {gametest::kTwoBarrel, "parts", true},
+        {gametest::kCarbine, "parts", true},         {gametest::kHunter, "parts", false},
+        {gametest::kPistol, "parts", false},         {gametest::kPump, "parts", true}};
+    for (const Zoomed& gun : guns)
+        for (const Screen& screen : kSixScreens) {
+            if (!gun.everyScreen && screen.h < screen.w * 16 / 9) continue;
+            SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
+            GunScene s(gun.scene, atScreen(screen) + "90 click Canvas/status/zoom back/zoom\n");
+            s.run(200);
+            ASSERT_EQ(s.label("Canvas/status/zoom back/zoom"), "Zoom Out");
+            const GunPixels pixels(s, gun.root);
+            for (const auto& [what, r] : obstacles(s))
+                EXPECT_FALSE(pixels.covers(r)) << what << " lies over the zoomed gun";
         }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "tests/support/gun_scene.hpp"
+#include "weapons/zoom/camera_in.hpp"
 
 using gametest::GunScene;
 using gametest::kLauncher;
@@ -193,7 +194,8 @@ TEST(Launcher, ZoomAndLaunchShareTheCamera) {
         s.run(230);  // the launch's clip (the kick, the look up at the explosion) is over
         engine::Camera& camera = *engine::mainCamera(s.e);
         EXPECT_FLOAT_EQ(camera.orthographicSize, 0.64f) << zoomFirst;
-        EXPECT_EQ(camera.gameObject().transform().position(), engine::Vec3(0.6f, 0.55f, -10))
+        EXPECT_EQ(camera.gameObject().transform().position(),
+                  camera.gameObject().getComponent<quindrel::CameraIn>()->endPos)
             << zoomFirst;
         EXPECT_EQ(camera.gameObject().transform().localRotation(), engine::identityQuat())
             << zoomFirst;

@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/support/gun_scene.hpp"
+#include "weapons/revolver/particle_sound.hpp"
 #include "weapons/revolver/prebacaj.hpp"
 
 using gametest::GunScene;
@@ -200,4 +201,16 @@ TEST(WholeGun, MissingCaseEmitterOrLabelIsPassedOver) {
         EXPECT_EQ(quindrel::Prebacaj::countt, 0) << "fired";
         EXPECT_FALSE(s.errorsLogged()) << s.logs();
     }
+}
+
+// A case that lands in the frame its emitter was switched on, before the emitter's sound
+// component has started, still sounds, and nothing fails.
+TEST(WholeGun, ACaseLandingBeforeItsSoundHasStartedSounds) {
+    GunScene s(gametest::kRevolver);
+    s.run(3);
+    engine::GameObject& emitter = s.e.createObject("switched on now");
+    emitter.addComponent<quindrel::particle_sound>().onParticleCollision(emitter);
+    s.run(1);
+    EXPECT_EQ(s.frames("sound", "sounds/shell 1").size(), 1u);
+    EXPECT_FALSE(s.errorsLogged()) << s.logs();
 }

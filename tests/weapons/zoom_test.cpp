@@ -52,3 +52,29 @@ TEST(Zoom, NoDurationZoomsAtOnce) {
     s.run(1);
     EXPECT_EQ(s.label(kZoom), "Zoom Out");
 }
+
+// Turned, the zoom goes to the scene's landscape position, upright to its own; out again it
+// comes back from there, also when the screen turned while it was zoomed.
+TEST(Zoom, TurnedTheZoomGoesToItsLandscapePosition) {
+    struct Case {
+        const char* script;
+        bool turned;  ///< the screen when the zoom began
+    };
+    const Case cases[] = {
+        {"30 click Canvas/status/zoom back/zoom\n", false},
+        {"1 screen 1920 1080\n30 click Canvas/status/zoom back/zoom\n", true},
+        {"1 screen 1920 1080\n30 click Canvas/status/zoom back/zoom\n60 screen 1080 1920\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        GunScene s(gametest::kRevolver, std::string(c.script) + "90 click " + kZoom + "\n");
+        s.run(3);
+        const auto& zoom = *s.e.find("Main Camera")->getComponent<quindrel::CameraIn>();
+        ASSERT_NE(zoom.endPos, zoom.landscapeEndPos) << "the scene zooms to two places";
+        s.run(67);
+        EXPECT_EQ(engine::mainCamera(s.e)->gameObject().transform().position(),
+                  c.turned ? zoom.landscapeEndPos : zoom.endPos);
+        s.run(60);
+        EXPECT_EQ(engine::mainCamera(s.e)->gameObject().transform().position(), kStart);
+    }
+}

@@ -8,6 +8,8 @@ void particle_sound::onStart() {
 }
 
 void particle_sound::onParticleCollision(engine::GameObject&) {
+    // A case can land in the frame its emitter was switched on, before this component started.
+    if (!audios || !audios2) onStart();
     if (menja == 1) {
         audios->playOneShot();
         menja = 2;

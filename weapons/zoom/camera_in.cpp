@@ -1,5 +1,7 @@
 #include "weapons/zoom/camera_in.hpp"
 
+#include <cmath>
+
 #include "engine/core/interpolation.hpp"
 #include "engine/render/touch_hit.hpp"
 
@@ -36,8 +38,14 @@ Routine CameraIn::zoom() {
     startRoutine(DisableClick());
     const float fromSize = in ? normalSize : zoomedSize;
     const float toSize = in ? zoomedSize : normalSize;
-    const engine::Vec3 from = in ? startPos : endPos;
-    const engine::Vec3 to = in ? endPos : startPos;
+    if (in) {
+        const engine::Vec2 screen = engine().screenSize();
+        const bool turned = screen.x > screen.y && std::isfinite(landscapeEndPos.x) &&
+                            std::isfinite(landscapeEndPos.y) && std::isfinite(landscapeEndPos.z);
+        zoomedPos = turned ? landscapeEndPos : endPos;
+    }
+    const engine::Vec3 from = in ? startPos : zoomedPos;
+    const engine::Vec3 to = in ? zoomedPos : startPos;
     // Each way takes a third of `duration`. (Started apart from the co_await: GCC 12 destroys
     // the temporaries of a co_await's full expression twice.)
     engine::RoutineRef moving = startRoutine(engine::interpolate(

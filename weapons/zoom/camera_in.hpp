@@ -2,6 +2,8 @@
 // zoomed one, on the zoom button or a touch seen through the options camera.
 #pragma once
 
+#include <limits>
+
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/text.hpp"
@@ -19,6 +21,8 @@ class CameraIn : public engine::ScriptComponent {
     /// Three times the length of a transition, in seconds.
     float duration = 0;
     engine::Vec3 endPos{0, 0, 0};
+    /// endPos while the screen is wider than it is high (unset, not a number: endPos).
+    engine::Vec3 landscapeEndPos{std::numeric_limits<float>::quiet_NaN()};
 
     virtual void mZoom();
     virtual engine::Routine zoom();
@@ -38,6 +42,7 @@ class CameraIn : public engine::ScriptComponent {
     engine::Ref<engine::Camera> mCamera;
     float normalSize = 0;
     engine::Vec3 startPos{0};
+    engine::Vec3 zoomedPos{0};  // the endPos of the screen's orientation when the zoom began
     engine::Ref<engine::Text> text;
     bool disableM = false;
 };

@@ -9,6 +9,7 @@ void registerZoom(engine::Registry& r) {
         .field("zoomedSize", &CameraIn::zoomedSize)
         .field("duration", &CameraIn::duration)
         .field("endPos", &CameraIn::endPos)
+        .field("landscapeEndPos", &CameraIn::landscapeEndPos)
         .op("mZoom", &CameraIn::mZoom)
         .op("zoom", &CameraIn::zoom);
 }

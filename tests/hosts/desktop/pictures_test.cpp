@@ -41,16 +41,25 @@ constexpr int kMenuFrame = 95;  // the menu was clicked at 60 and has slid in
 constexpr std::pair<int, int> kTurned[] = {{960, 540}, {1260, 540}, {540, 1260}, {720, 540}};
 constexpr std::array<int, 3> kClearColour = {18, 18, 20};  // the gun scenes' cameras clear to it
 
-// The fitted rectangle's aspect of the main camera in a scene file.
-double mainCameraFit(const std::string& scene) {
+// How the main camera of a scene file fits its view to an upright screen.
+struct CameraFit {
+    double aspect = 0;                    ///< the fitted rectangle's
+    double anchorX = 0.5, anchorY = 0.5;  ///< where the camera's position lies on the screen
+};
+CameraFit mainCameraFit(const std::string& scene) {
     std::ifstream in(scene);
     auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (!doc.is_object()) return 0;
+    if (!doc.is_object()) return {};
     for (const auto& o : doc["objects"])
         if (o.value("name", "") == "Main Camera")
             for (const auto& c : o["components"])
-                if (c.value("type", "") == "Camera") return c.value("fitAspect", 0.0);
-    return 0;
+                if (c.value("type", "") == "Camera") {
+                    CameraFit fit{c.value("fitAspect", 0.0)};
+                    if (c.contains("viewAnchor") && c["viewAnchor"].size() == 2)
+                        fit.anchorX = c["viewAnchor"][0], fit.anchorY = c["viewAnchor"][1];
+                    return fit;
+                }
+    return {};
 }
 
 struct HostRun {
@@ -194,14 +203,14 @@ class Watched {
     Pixel toPixel(int frame, double wx, double wy) const {
         const At* camera = find(frame, "Main Camera");
         const double size = camera && camera->size > 0 ? camera->size : 5;
-        const double halfHeight = size * std::max(1.0, fitAspect / (double(kWidth) / kHeight));
+        const double halfHeight = size * std::max(1.0, fit.aspect / (double(kWidth) / kHeight));
         const double perUnit = kHeight / (2 * halfHeight);
         const double cx = camera ? camera->x : 0, cy = camera ? camera->y : 0;
-        return {static_cast<int>(std::lround(kWidth / 2.0 + (wx - cx) * perUnit)),
-                static_cast<int>(std::lround(kHeight / 2.0 - (wy - cy) * perUnit))};
+        return {static_cast<int>(std::lround(kWidth * fit.anchorX + (wx - cx) * perUnit)),
+                static_cast<int>(std::lround(kHeight * (1 - fit.anchorY) - (wy - cy) * perUnit))};
     }
     int flashFrame = 0;
-    double fitAspect = 0;  ///< the main camera's, from the scene file
+    CameraFit fit;  ///< the main camera's, from the scene file
 
   private:
     std::map<std::pair<int, std::string>, At> seen_;
@@ -287,8 +296,7 @@ class DesktopPictures : public ::testing::Test {
             add({"--screenshot", std::to_string(f), shotFile(f).string()});
         run_ = std::make_unique<HostRun>(runDesktop(args, environment(), dir_));
         watched_.read(dir_ / "trace.jsonl");
-        watched_.fitAspect =
-            mainCameraFit(std::string(QUINDREL_ROOT) + "/game/scenes/revolver.json");
+        watched_.fit = mainCameraFit(std::string(QUINDREL_ROOT) + "/game/scenes/revolver.json");
         for (const auto& [w, h] : kTurned)
             for (int scene : {1, 3, 4, 5, 6})
                 runDesktop({"--root", QUINDREL_ROOT, "--scene", std::to_string(scene), "--size",
