@@ -368,6 +368,9 @@ GlPrograms buildPrograms(const std::function<void(const std::string&)>& report) 
     p.blur = link("blur", kBlurVertex, kBlurFragment, report);
     p.lit = link("lit", kLitVertex, kLitFragment, report, "", kLights);
     p.litFlat = link("flat lit", kLitFlatVertex, kLitFlatFragment, report, kLights);
+    // Every program is built: the compiler's own tables (Mesa keeps its built-in functions for the
+    // context's life, several MiB) can go.
+    glReleaseShaderCompiler();
     return p;
 }
 
