@@ -148,10 +148,11 @@ void GlTextureCache::prefetch(const std::vector<std::string_view>& images) {
             continue;
         std::string name(path);
         std::string file = engine_.assetPath(path);
-        decoding_.emplace(
-            name, Decoding{std::async(std::launch::async,
-                                      [&reader, name, file] { return decode(reader, name, file, false); }),
-                           atlas});
+        decoding_.emplace(name, Decoding{std::async(std::launch::async,
+                                                    [&reader, name, file] {
+                                                        return decode(reader, name, file, false);
+                                                    }),
+                                         atlas});
     }
 #else
     (void)images;
