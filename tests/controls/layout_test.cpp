@@ -565,7 +565,8 @@ const Shot kShots[] = {
 }  // namespace
 
 // The muzzle flash of every gun, in each frame that shows it, lies whole on the screen and clear
-// of the controls, the count and the round indicators; the gun stays on the screen as it kicks.
+// of the controls, the count and the round indicators; the gun stays on the screen and clear of
+// them as it kicks.
 TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
     for (const Shot& shot : kShots)
         for (const Screen& screen : kSixScreens) {
@@ -576,9 +577,12 @@ TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
             int frames = 0;
             for (int frame = shot.from; frame < shot.from + 60; ++frame, s.run(1)) {
                 if (frame % 3 == 0) {
-                    const engine::Rect box = GunPixels(s, "parts").box();
-                    EXPECT_TRUE(inside(box, screen))
+                    const GunPixels gun(s, "parts");
+                    EXPECT_TRUE(inside(gun.box(), screen))
                         << "the gun kicks off the screen at frame " << frame;
+                    for (const auto& [what, r] : controls)
+                        EXPECT_FALSE(gun.covers(r))
+                            << "the gun kicks under " << what << " at frame " << frame;
                 }
                 const auto flashes = particleBoxes(s, "muzzle flash/flash", 64);
                 frames += !flashes.empty();
