@@ -218,6 +218,24 @@ TEST(Layout, ZoomLeavesTheRoundIndicatorsWhereTheyWere) {
     EXPECT_NEAR(after.y, before.y, 1e-3f);
 }
 
+// Turned, the revolver's round indicators are put away while zoomed in and back once zoomed out,
+// also when the screen turned upright between.
+TEST(Layout, ZoomedInTurnedTheRoundIndicatorsGoAndComeBack) {
+    GunScene s(gametest::kRevolver,
+               "1 screen 1920 1080\n10 click Canvas/status/zoom back/zoom\n"
+               "80 screen 1080 1920\n"
+               "90 click Canvas/status/zoom back/zoom\n");
+    s.run(5);
+    auto rounds = s.e.find("rounds camera");
+    ASSERT_TRUE(rounds);
+    EXPECT_TRUE(rounds->activeInHierarchy());
+    s.run(60);
+    EXPECT_FALSE(rounds->activeInHierarchy()) << "zoomed in";
+    s.run(100);
+    ASSERT_EQ(s.label("Canvas/status/zoom back/zoom"), "Zoom In");
+    EXPECT_TRUE(rounds->activeInHierarchy()) << "zoomed out";
+}
+
 TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesTheControlsFree) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
