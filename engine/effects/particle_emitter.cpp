@@ -49,12 +49,13 @@ float wrapAngle(float a) {
     return std::remainder(a, kTurn);
 }
 
-// One step of a particle's flight, before any collision; false when its life is over.
-inline bool fly(Particle& p, float h, Vec3 gravity) {
+// One step of a particle's flight, before any collision; false when its life is over. Without
+// `spin` the particle's angle and spin are both zero, which a step leaves as they are.
+inline bool fly(Particle& p, float h, Vec3 gravity, bool spin) {
     p.age += h;
     if (!(p.age < p.lifetime)) return false;
     p.velocity += gravity * h;
-    p.angle = wrapAngle(p.angle + p.spin * h);
+    if (spin) p.angle = wrapAngle(p.angle + p.spin * h);
     p.position += p.velocity * h;
     return true;
 }
@@ -180,12 +181,13 @@ void ParticleEmitter::onAdvance(double dt) {
     Particle* p = ps.data();
     Particle* end = p + ps.size();
     while (p != end) {
-        if (advanceParticle(*p, h, s))
+        if (advanceParticle(*p, h, s, run_.spinning))
             ++p;
         else
             *p = *--end;
     }
     ps.erase(ps.begin() + (end - ps.data()), ps.end());
+    if (ps.empty()) run_.spinning = false;
 
     if (run_.emitting) {
         double dur = std::isfinite(duration) ? std::max(duration, kMinDuration) : kMinDuration;
@@ -260,7 +262,8 @@ void ParticleEmitter::emitOne(double remaining, const Step& s) {
     // Drawn only when asked for, so that emitters without them keep their particles.
     if (const float spread = std::clamp(finiteOr(sizeSpread, 0), 0.0f, 1.0f); spread > 0)
         p.size *= 1 + spread * (2 * random01() - 1);
-    if (const float turn = glm::radians(std::abs(finiteOr(rotationSpeed, 0))); turn > 0) {
+    const float turn = glm::radians(std::abs(finiteOr(rotationSpeed, 0)));
+    if (turn > 0) {
         p.angle = 2 * glm::pi<float>() * random01();
         p.spin = turn * (2 * random01() - 1);
     }
@@ -271,14 +274,16 @@ void ParticleEmitter::emitOne(double remaining, const Step& s) {
         p.position = at;
         p.velocity = dir * finiteOr(startSpeed, 0);
     }
-    if (advanceParticle(p, static_cast<float>(std::max(remaining, 0.0)), s))
-        run_.particles.push_back(p);
+    if (!advanceParticle(p, static_cast<float>(std::max(remaining, 0.0)), s, turn > 0)) return;
+    run_.particles.push_back(p);
+    if (turn > 0) run_.spinning = true;
 }
 
-bool ParticleEmitter::advanceParticle(Particle& p, float h, const Step& s) {
+bool ParticleEmitter::advanceParticle(Particle& p, float h, const Step& s, bool spin) {
+    if (!s.physics) return fly(p, h, s.gravity, spin);
     const Vec3 from = p.position;
-    if (!fly(p, h, s.gravity)) return false;
-    if (s.physics) collide(p, from, s);
+    if (!fly(p, h, s.gravity, spin)) return false;
+    collide(p, from, s);
     return p.age < p.lifetime;
 }
 

@@ -135,6 +135,7 @@ class ParticleEmitter : public Component {
         std::vector<GameObject*> reporting;
         bool playing = false;
         bool emitting = false;
+        bool spinning = false;  // some live particle was given an angle and a spin
         double cycle = 0;
         double pending = 0;  // fractional particles owed by the emission rate
         std::uint64_t rng = 0;
@@ -153,7 +154,7 @@ class ParticleEmitter : public Component {
     void driveLight();
     void emitWithin(double from, double to, double offset, double step, const Step& s);
     void emitOne(double remaining, const Step& s);
-    bool advanceParticle(Particle& p, float h, const Step& s);
+    bool advanceParticle(Particle& p, float h, const Step& s, bool spin);
     void collide(Particle& p, Vec3 from, const Step& s);
     void reportHits();
     float random01();

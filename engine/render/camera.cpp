@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/engine.hpp"
 
@@ -91,14 +92,21 @@ float Camera::aspect() const {
 }
 
 Vec4 Camera::orthographicBox() const {
-    float a = aspect();
+    const Vec2 s = screen();
+    const std::array<float, 8> from{
+        s.x,          s.y,          orthographicSize,      fitAspect,
+        viewAnchor.x, viewAnchor.y, landscapeViewAnchor.x, landscapeViewAnchor.y};
+    if (boxMemo_.known && std::memcmp(from.data(), boxMemo_.from.data(), sizeof from) == 0)
+        return boxMemo_.box;
+    float a = s.x / s.y;
     float grow = fitAspect > 0 && std::isfinite(fitAspect) ? std::max(1.0f, fitAspect / a) : 1.0f;
     float h = 2 * orthographicSize * grow, w = h * a;
     const bool turned =
         a > 1 && std::isfinite(landscapeViewAnchor.x) && std::isfinite(landscapeViewAnchor.y);
     Vec2 anchor = glm::clamp(turned ? landscapeViewAnchor : viewAnchor, Vec2(0), Vec2(1));
     if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y)) anchor = Vec2(0.5f);
-    return {-w * anchor.x, w * (1 - anchor.x), -h * anchor.y, h * (1 - anchor.y)};
+    boxMemo_ = {from, {-w * anchor.x, w * (1 - anchor.x), -h * anchor.y, h * (1 - anchor.y)}, true};
+    return boxMemo_.box;
 }
 
 float Camera::tanHalfFov() const {

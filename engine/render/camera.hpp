@@ -1,6 +1,7 @@
 // Cameras: how the world maps to the screen, for touch rays and for the renderer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -79,7 +80,16 @@ class Camera : public Component {
     float tanHalfFov() const;
     Vec2 screen() const;
 
+    // The last orthographic box and what it was worked out from (the screen's size, then the
+    // fields it reads), compared bit for bit: most frames ask again for the same box.
+    struct BoxMemo {
+        std::array<float, 8> from{};
+        Vec4 box{0};
+        bool known = false;
+    };
+
     Membership membership_;
+    mutable BoxMemo boxMemo_;
 };
 
 /// The main camera: the first enabled camera, in scene order, whose object is active and tagged

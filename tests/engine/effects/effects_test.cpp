@@ -184,6 +184,35 @@ TEST_F(Effects, ParticlesTurnAndVaryInSizeWhenAsked) {
     }
 }
 
+// The turn is the particles' own: those emitted turning go on turning after the rate is set to
+// zero, and those emitted after it, flying beside them, keep their angle of zero.
+TEST_F(Effects, ParticlesKeepTheirTurnWhenTheRateChanges) {
+    ParticleEmitter& p = emitter();
+    quiet(p);
+    p.playOnAwake = false;
+    p.rotationSpeed = 360;
+    p.bursts = {{0, 3}, {0.1f, 3}};
+    p.play();
+    steps(e, 2);
+    ASSERT_EQ(p.particleCount(), 3u);
+    p.rotationSpeed = 0;
+    std::vector<float> before;
+    for (const Particle& q : p.particles()) before.push_back(q.angle);
+    steps(e, 8);  // past the second burst
+    ASSERT_EQ(p.particleCount(), 6u);
+    for (std::size_t i = 0; i < p.particleCount(); ++i) {
+        const Particle& q = p.particles()[i];
+        if (i < before.size()) {
+            EXPECT_NE(q.spin, 0.0f);
+            const float turned = std::remainder(q.angle - before[i], 2 * glm::pi<float>());
+            EXPECT_NEAR(turned, std::remainder(q.spin * 8 * kDt, 2 * glm::pi<float>()), 1e-4f);
+        } else {
+            EXPECT_EQ(q.spin, 0.0f);
+            EXPECT_EQ(q.angle, 0.0f);
+        }
+    }
+}
+
 TEST_F(Effects, TheSameSeedGivesTheSameParticles) {
     auto run = [](int seed, float speed) {
         Engine e;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "engine/physics/collider.hpp"
@@ -222,6 +224,30 @@ TEST_F(Render, FittedCamerasShowTheirRectangleAtAnyAspect) {
     EXPECT_TRUE(std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.z) &&
                 std::isfinite(box.w));
     EXPECT_GT(box.y - box.x, 0);
+}
+
+// The box follows each thing it is worked out from, changed alone after it was last asked for.
+TEST_F(Render, AnOrthographicBoxFollowsEachOfItsInputs) {
+    Camera& cam = camera("cam", Vec3(0), true);
+    e.setScreenSize({1920, 1080});
+    cam.orthographicSize = 3;
+    cam.fitAspect = 1;
+    cam.viewAnchor = Vec2(0.5f);
+    cam.landscapeViewAnchor = Vec2(0.25f);
+    const std::function<void()> changes[] = {
+        [&] { e.setScreenSize({1080, 1920}); },    [&] { e.setScreenSize({1080, 2400}); },
+        [&] { cam.orthographicSize = 4; },         [&] { cam.fitAspect = 2; },
+        [&] { cam.viewAnchor.x = 0.75f; },         [&] { cam.viewAnchor.y = 0; },
+        [&] { e.setScreenSize({2400, 1080}); },    [&] { cam.landscapeViewAnchor.x = 1; },
+        [&] { cam.landscapeViewAnchor.y = 0.5f; }, [&] { cam.orthographicSize = -0.0f; },
+        [&] { cam.orthographicSize = 0.0f; }};
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        const Vec4 before = cam.orthographicBox();
+        changes[i]();
+        const Vec4 after = cam.orthographicBox();
+        EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
+    }
 }
 
 // A floor kept in view: where the scene put it while that shows, raised to a little above the
