@@ -218,6 +218,24 @@ TEST(Layout, ZoomLeavesTheRoundIndicatorsWhereTheyWere) {
     EXPECT_NEAR(after.y, before.y, 1e-3f);
 }
 
+// Turned, the revolver's round indicators are put away while zoomed in and back once zoomed out,
+// also when the screen turned upright between.
+TEST(Layout, ZoomedInTurnedTheRoundIndicatorsGoAndComeBack) {
+    GunScene s(gametest::kRevolver,
+               "1 screen 1920 1080\n10 click Canvas/status/zoom back/zoom\n"
+               "80 screen 1080 1920\n"
+               "90 click Canvas/status/zoom back/zoom\n");
+    s.run(5);
+    auto rounds = s.e.find("rounds camera");
+    ASSERT_TRUE(rounds);
+    EXPECT_TRUE(rounds->activeInHierarchy());
+    s.run(60);
+    EXPECT_FALSE(rounds->activeInHierarchy()) << "zoomed in";
+    s.run(100);
+    ASSERT_EQ(s.label("Canvas/status/zoom back/zoom"), "Zoom In");
+    EXPECT_TRUE(rounds->activeInHierarchy()) << "zoomed out";
+}
+
 TEST(Layout, TheOpenOptionsMenuFitsTheScreenAndLeavesTheControlsFree) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(name(screen));
@@ -292,13 +310,20 @@ const Sheet& sheetOf(const std::string& image) {
 // so that a control may sit beside a part's transparent corners but never over what it draws.
 class GunPixels {
   public:
-    GunPixels(GunScene& s, const std::string& root) : camera_(*engine::mainCamera(s.e)) {
+    GunPixels(GunScene& s, const std::string& root) : GunPixels(s, std::vector{root}) {}
+    /// The parts under each of `roots` together.
+    GunPixels(GunScene& s, const std::vector<std::string>& roots)
+        : camera_(*engine::mainCamera(s.e)) {
         std::function<void(const engine::GameObject&)> visit = [&](const engine::GameObject& o) {
             if (o.name() != "shadow")  // the wall's shade, no part of the gun
                 if (auto r = o.getComponent<engine::SpriteRenderer>()) add(s, *r);
             for (const auto& child : o.children()) visit(*child);
         };
-        visit(*s.e.find(root));
+        for (const std::string& root : roots) {
+            auto object = s.e.find(root);
+            if (!object) throw std::runtime_error("no " + root + " in the scene");
+            visit(*object);
+        }
     }
 
     bool empty() const { return parts_.empty(); }
@@ -374,7 +399,7 @@ class GunPixels {
 std::vector<engine::Rect> roundIndicators(GunScene& s) {
     std::vector<engine::Rect> rects;
     auto camera = s.e.find("rounds camera");
-    if (!camera) return rects;
+    if (!camera || !camera->activeInHierarchy()) return rects;  // put away while zoomed
     const engine::Camera& rounds = *camera->getComponent<engine::Camera>();
     for (int i = 0;; ++i) {
         auto round = s.e.findWithTag("revbullet" + std::to_string(i));
@@ -558,7 +583,8 @@ const Shot kShots[] = {
 }  // namespace
 
 // The muzzle flash of every gun, in each frame that shows it, lies whole on the screen and clear
-// of the controls, the count and the round indicators; the gun stays on the screen as it kicks.
+// of the controls, the count and the round indicators; the gun stays on the screen and clear of
+// them as it kicks.
 TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
     for (const Shot& shot : kShots)
         for (const Screen& screen : kSixScreens) {
@@ -569,9 +595,12 @@ TEST(Layout, EachMuzzleFlashShowsClearOfTheControls) {
             int frames = 0;
             for (int frame = shot.from; frame < shot.from + 60; ++frame, s.run(1)) {
                 if (frame % 3 == 0) {
-                    const engine::Rect box = GunPixels(s, "parts").box();
-                    EXPECT_TRUE(inside(box, screen))
+                    const GunPixels gun(s, "parts");
+                    EXPECT_TRUE(inside(gun.box(), screen))
                         << "the gun kicks off the screen at frame " << frame;
+                    for (const auto& [what, r] : controls)
+                        EXPECT_FALSE(gun.covers(r))
+                            << "the gun kicks under " << what << " at frame " << frame;
                 }
                 const auto flashes = particleBoxes(s, "muzzle flash/flash", 64);
                 frames += !flashes.empty();
@@ -659,29 +688,30 @@ TEST(Layout, TheLaunchersFlightShowsTheGrenadeAndTheGunClearOfTheControls) {
     }
 }
 
-// Zoomed in, the gun lies clear of the controls and the round indicators: the long guns on
-// every screen, the revolvers, the hunting revolver and the pistol upright from 16:9 on. (Those
-// are taller than the room between the top and bottom controls on a 4:3 screen upright, and
-// turned they fill the screen's height, into the corners.)
+// Zoomed in, what the zoom frames lies clear of the controls and the round indicators on every
+// screen: the long guns whole, the revolvers' and the pistol's action (the cylinder, the hammer,
+// the trigger), the rest of which reaches past the screen's edges and under its corners.
 TEST(Layout, TheZoomedGunShowsClearOfTheControls) {
     struct Zoomed {
         int scene;
-        const char* root;
-        bool everyScreen;  ///< else upright from 16:9 on
+        std::vector<std::string> framed;  ///< the parts the zoom frames
     };
-    const Zoomed guns[] = {
-        {gametest::kRevolver, "parts", false},       {gametest::kSnub, "parts", false},
-        {gametest::kLauncher, "launcher gun", true}, {gametest::kTwoBarrel, "parts", true},
-        {gametest::kCarbine, "parts", true},         {gametest::kHunter, "parts", false},
-        {gametest::kPistol, "parts", false},         {gametest::kPump, "parts", true}};
+    const Zoomed guns[] = {{gametest::kRevolver, {"parts/pivot", "parts/hammer", "parts/trigger"}},
+                           {gametest::kSnub, {"parts/pivot", "parts/trigger"}},
+                           {gametest::kLauncher, {"launcher gun"}},
+                           {gametest::kTwoBarrel, {"parts"}},
+                           {gametest::kCarbine, {"parts"}},
+                           {gametest::kHunter, {"parts/pivot", "parts/hammer", "parts/trigger"}},
+                           {gametest::kPistol, {"parts/hammer", "parts/trigger"}},
+                           {gametest::kPump, {"parts"}}};
     for (const Zoomed& gun : guns)
         for (const Screen& screen : kSixScreens) {
-            if (!gun.everyScreen && screen.h < screen.w * 16 / 9) continue;
             SCOPED_TRACE(testing::Message() << "scene " << gun.scene << " at " << name(screen));
             GunScene s(gun.scene, atScreen(screen) + "90 click Canvas/status/zoom back/zoom\n");
             s.run(200);
             ASSERT_EQ(s.label("Canvas/status/zoom back/zoom"), "Zoom Out");
-            const GunPixels pixels(s, gun.root);
+            const GunPixels pixels(s, gun.framed);
+            ASSERT_FALSE(pixels.empty());
             for (const auto& [what, r] : obstacles(s))
                 EXPECT_FALSE(pixels.covers(r)) << what << " lies over the zoomed gun";
         }

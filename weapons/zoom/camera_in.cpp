@@ -43,6 +43,11 @@ Routine CameraIn::zoom() {
         const bool turned = screen.x > screen.y && std::isfinite(landscapeEndPos.x) &&
                             std::isfinite(landscapeEndPos.y) && std::isfinite(landscapeEndPos.z);
         zoomedPos = turned ? landscapeEndPos : endPos;
+        hidden = screen.x > screen.y && landscapeHides;
+        if (hidden) landscapeHides->setActive(false);
+    } else if (hidden && landscapeHides) {
+        landscapeHides->setActive(true);
+        hidden = false;
     }
     const engine::Vec3 from = in ? startPos : zoomedPos;
     const engine::Vec3 to = in ? zoomedPos : startPos;

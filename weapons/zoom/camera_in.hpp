@@ -23,6 +23,9 @@ class CameraIn : public engine::ScriptComponent {
     engine::Vec3 endPos{0, 0, 0};
     /// endPos while the screen is wider than it is high (unset, not a number: endPos).
     engine::Vec3 landscapeEndPos{std::numeric_limits<float>::quiet_NaN()};
+    /// An object put away while zoomed in on a screen wider than it is high (the round
+    /// indicators' camera, whose strip would lie over the zoomed action; the count still shows).
+    engine::Ref<engine::GameObject> landscapeHides;
 
     virtual void mZoom();
     virtual engine::Routine zoom();
@@ -43,6 +46,7 @@ class CameraIn : public engine::ScriptComponent {
     float normalSize = 0;
     engine::Vec3 startPos{0};
     engine::Vec3 zoomedPos{0};  // the endPos of the screen's orientation when the zoom began
+    bool hidden = false;        // landscapeHides is put away for this zoom
     engine::Ref<engine::Text> text;
     bool disableM = false;
 };

@@ -10,6 +10,7 @@ void registerZoom(engine::Registry& r) {
         .field("duration", &CameraIn::duration)
         .field("endPos", &CameraIn::endPos)
         .field("landscapeEndPos", &CameraIn::landscapeEndPos)
+        .field("landscapeHides", &CameraIn::landscapeHides)
         .op("mZoom", &CameraIn::mZoom)
         .op("zoom", &CameraIn::zoom);
 }
