@@ -311,9 +311,9 @@ def shade(albedo, encoded, light=(-1.0, 1.0, 1.2), ambient=0.35):
     half = l + np.array([0.0, 0.0, 1.0])
     half /= np.linalg.norm(half)
     diffuse = np.clip((n * l).sum(-1), 0, 1)
-    spec = shine * np.clip((n * half).sum(-1), 0, 1) ** (4 + 28 * shine)
+    highlight = shine * np.clip((n * half).sum(-1), 0, 1) ** (4 + 28 * shine)
     colour = albedo[..., :3] / 255.0
-    lit = colour * (ambient + (1 - ambient) * diffuse)[..., None] + (0.9 * spec)[..., None]
+    lit = colour * (ambient + (1 - ambient) * diffuse)[..., None] + (0.9 * highlight)[..., None]
     out = albedo.copy()
     out[..., :3] = np.clip(np.rint(lit * 255), 0, 255).astype(np.uint8)
     return out

@@ -514,6 +514,10 @@ TEST(Layout, EachGunFillsTheScreenClearOfTheControls) {
 namespace {
 
 // The six phone screens a layout is judged at, and 21:9 either way.
+// The launcher loaded (its grenade touched into the tray) and fired.
+const std::string kLoadAndFire =
+    "20 tap launcher ammo/grenade via camera options\n60 tap launcher gun/receiver\n";
+
 constexpr Screen kSixScreens[] = {{1080, 1920}, {1920, 1080}, {1080, 2400}, {2400, 1080},
                                   {1440, 1080}, {1080, 1440}, {1080, 2520}, {2520, 1080}};
 
@@ -667,9 +671,7 @@ TEST(Layout, SpentCasesLandInViewClearOfTheRoundIndicators) {
 TEST(Layout, TheLaunchersFlightShowsTheGrenadeAndTheGunClearOfTheControls) {
     for (const Screen& screen : kSixScreens) {
         SCOPED_TRACE(name(screen));
-        GunScene s(gametest::kLauncher, atScreen(screen) +
-                                            "20 tap launcher ammo/grenade via camera options\n"
-                                            "60 tap launcher gun/receiver\n");
+        GunScene s(gametest::kLauncher, atScreen(screen) + kLoadAndFire);
         s.run(60);
         const auto controls = obstacles(s);
         int seen = 0;
@@ -781,9 +783,7 @@ TEST(Layout, TheZoomedGunsShowTheirArtSharp) {
 TEST(Layout, TheGrenadeInFlightShows) {
     for (const Screen& screen : kPhoneScreens) {
         SCOPED_TRACE(name(screen));
-        GunScene s(gametest::kLauncher, atScreen(screen) +
-                                            "20 tap launcher ammo/grenade via camera options\n"
-                                            "60 tap launcher gun/receiver\n");
+        GunScene s(gametest::kLauncher, atScreen(screen) + kLoadAndFire);
         s.run(61);
         const auto& launcher =
             *s.e.find("launcher gun/receiver")->getComponent<quindrel::Launcher>();
@@ -820,9 +820,7 @@ TEST(Layout, TheGrenadeInFlightShows) {
 TEST(Layout, TheLaunchersExplosionStaysOnTheScreen) {
     for (const Screen& screen : kPhoneScreens) {
         SCOPED_TRACE(name(screen));
-        GunScene s(gametest::kLauncher, atScreen(screen) +
-                                            "20 tap launcher ammo/grenade via camera options\n"
-                                            "60 tap launcher gun/receiver\n");
+        GunScene s(gametest::kLauncher, atScreen(screen) + kLoadAndFire);
         s.run(100);
         const engine::Camera& camera = *engine::mainCamera(s.e);
         const auto emitters =
